@@ -29,6 +29,7 @@ constexpr unsigned PastedLevelBeyondRange = 7955; // line, field, the piece: its
 constexpr unsigned PastedOnSum = 7853;     // line, field, the piece: the cell shows a sum of bands (Overall)
 constexpr unsigned PastedOnAverage = 7854; // line, field, the piece: the cell shows a moving average
 constexpr unsigned NothingPasted = 7855;   // no piece of the text lands on a cell of the table
+constexpr unsigned TableTakesNoPaste = 7790; // the table takes no paste at all
 } // namespace TypedNumberIds
 
 namespace typed_number {
@@ -168,6 +169,12 @@ PastedValue ReadPastedValue(const QString& piece, int line, int field, const Pas
 inline CoreStatus NothingPasted()
 {
     return CoreStatus::Failed(TypedNumberIds::NothingPasted);
+}
+
+// The refusal of a paste into a table that takes none, whatever the text.
+inline CoreStatus TableTakesNoPaste()
+{
+    return CoreStatus::Failed(TypedNumberIds::TableTakesNoPaste);
 }
 
 // Whether a piece is a number or meant as one: after blanks it starts as a

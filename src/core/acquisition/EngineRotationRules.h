@@ -64,6 +64,12 @@ constexpr UINT kFixedTimeRoundedDownMessage = 7988;
 // opened with and the value it became.
 constexpr UINT kOpenedStepBelowBoundMessage = 7989;
 constexpr UINT kOpenedLengthBelowBoundMessage = 7990;
+// A value raised for a change of another field (the record length, the
+// RPM range, the bound chosen), not typed itself: "%d %d %d %d %d", the
+// value that bounds it, the start and end RPM, the least, and the value
+// it had.
+constexpr UINT kStepRaisedForLengthMessage = 7796;
+constexpr UINT kLengthRaisedForStepMessage = 7797;
 
 // The bound: the integer part of (end - start) t / given value, plus 1. No
 // bound (both minima 0, the values as entered) when the block time, or the

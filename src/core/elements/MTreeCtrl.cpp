@@ -2,9 +2,27 @@
 
 #include <algorithm>
 
-CMTreeCtrl::CMTreeCtrl(QObject* parent) : QAbstractItemModel(parent), m_selection(new QItemSelectionModel(this, this))
+CMTreeCtrl::CMTreeCtrl(QObject* parent)
+    : QAbstractItemModel(parent), m_selection(new QItemSelectionModel(this, this)),
+      m_remade([this](CMElement* old, CMElement* replacement) { FollowRemade(old, replacement); })
 {
     ListenChildLists(this);
+}
+
+void CMTreeCtrl::FollowRemade(CMElement* old, CMElement* replacement)
+{
+    // Told while both are whole and the new one is in its place, before the
+    // old one's row goes (which would take its selection with it).
+    if (!old || !replacement)
+        return;
+    const QModelIndex was = IndexOf(old);
+    const QModelIndex now = IndexOf(replacement);
+    if (!was.isValid() || !now.isValid())
+        return;
+    if (m_selection->isSelected(was))
+        m_selection->select(now, QItemSelectionModel::Select);
+    if (m_selection->currentIndex() == was)
+        m_selection->setCurrentIndex(now, QItemSelectionModel::NoUpdate);
 }
 
 CMTreeCtrl::~CMTreeCtrl()

@@ -5,9 +5,12 @@
 // of a shown list reaches the views through the list's own announcement
 // (core/elements/ElementLifetime.h), whoever makes it: a caller changes the
 // elements and the views follow. It keeps a selection model that views
-// share, so GetSelection answers what the user selected.
+// share, so GetSelection answers what the user selected; a result made
+// again takes over the selection and the current item of the one it
+// replaces.
 #include "core/elements/ElementLifetime.h"
 #include "core/elements/MElement.h"
+#include "core/elements/ResultRemade.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
@@ -64,6 +67,9 @@ private:
     void BeginChange(CMElement* parent, int first, int last, bool inserting);
     void EndChange(bool inserting);
 
+    // A result made again in place of a shown one: the new one is selected
+    // (and current) where the old one was.
+    void FollowRemade(CMElement* old, CMElement* replacement);
     int RootRow(const CMElement* element) const;
     void CollectSelected(const QModelIndex& parent, CMElementList& list, int& count) const;
 
@@ -72,4 +78,5 @@ private:
     // For each change under way, whether the views were told of its start
     // (its list is shown), so that they are told of its end too.
     std::vector<bool> m_told;
+    CResultRemadeListener m_remade;
 };

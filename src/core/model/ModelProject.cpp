@@ -666,6 +666,7 @@ void CModelProject::Serialize(CArchive& ar)
         SetID(0);
     DWORD count = 0;
     ar >> count;
+    m_loadedCreationCount = count;
     CZuData::SetCreationCount(count);
     UpdateConnections();
     m_shortNames.clear();

@@ -149,6 +149,8 @@ public:
 
     // Version byte, project base, creation counter, short names.
     void Serialize(CArchive& ar) override;
+    // The creation counter the project was read with (0 before a load).
+    DWORD GetLoadedCreationCount() const { return m_loadedCreationCount; }
 
 private:
     // A new, empty data object for a type kind (owner this project), or
@@ -165,6 +167,7 @@ private:
     CZuSubsystemTable m_modelSubsystems;
     CZuSubsystemTable m_aliases;
     QStringList m_shortNames;
+    DWORD m_loadedCreationCount = 0;
 };
 
 // String ids of the model project.

@@ -114,7 +114,8 @@ CoreStatus CheckPastedPlanTexts(const CHALVExpPlan& plan, const QString& text, c
     return {};
 }
 
-std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns)
+std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns,
+                               CoreStatus* told)
 {
     // The field of the first layout column of an id (fields count from the
     // row header, so layout column c is field c + 1); -1 when absent.
@@ -130,10 +131,46 @@ std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const st
 
     std::vector<int> filled;
     const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
+    // The first line of data (from 1) not read, and why: an empty line
+    // before it, or the plan's rows all filled.
+    int unread = 0;
+    int emptyLine = 0;
+    const auto tell = [&] {
+        if (!told)
+            return;
+        // Data left unread: a line after the stop that is not empty.
+        const auto dataFrom = [&](std::size_t k) {
+            for (; k < lines.size(); ++k)
+                if (!typed_number::IsEmptyLine(lines[k]))
+                    return static_cast<int>(k) + 1;
+            return 0;
+        };
+        const int last = filled.empty() ? 0 : filled.back() + 1;
+        const int firstUnread = unread > 0 ? dataFrom(static_cast<std::size_t>(unread) - 1) : 0;
+        if (sensorField <= 0 && modeField <= 0 && subsystemField <= 0)
+            *told = CoreStatus::Done(PlanningIds::PlanPasteNoColumn);
+        else if (firstUnread == 0)
+            *told = filled.empty() ? CoreStatus::Done(PlanningIds::PlanPasteNoData)
+                                   : CoreStatus::Done(PlanningIds::PlanDataPasted);
+        else if (emptyLine > 0)
+            *told = filled.empty() ? CoreStatus::Done(PlanningIds::PlanPasteNothingBeforeEmpty, {emptyLine})
+                                   : CoreStatus::Done(PlanningIds::PlanPasteStoppedAtEmpty, {last, firstUnread});
+        else
+            *told = CoreStatus::Done(PlanningIds::PlanPasteBeyondRows, {last, firstUnread, plan.GetRowCount()});
+    };
+    // A layout without a column the paste fills changes no row.
+    if (sensorField <= 0 && modeField <= 0 && subsystemField <= 0) {
+        tell();
+        return filled;
+    }
     for (std::size_t k = 1; k < lines.size(); ++k) {
         const int row = static_cast<int>(k) - 1;
-        if (row >= plan.GetRowCount() || typed_number::IsEmptyLine(lines[k]))
+        if (row >= plan.GetRowCount() || typed_number::IsEmptyLine(lines[k])) {
+            unread = static_cast<int>(k) + 1;
+            if (row < plan.GetRowCount())
+                emptyLine = unread;
             break;
+        }
         const QStringList& fields = lines[k];
         auto field = [&](int f) { return f >= 0 && f < fields.size() ? fields[f] : QString(); };
         if (sensorField > 0)
@@ -144,6 +181,7 @@ std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const st
             plan.SetRowSubsystem(row, field(subsystemField));
         filled.push_back(row);
     }
+    tell();
     return filled;
 }
 

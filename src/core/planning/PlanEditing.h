@@ -21,6 +21,13 @@ constexpr UINT LayoutTitleTooLong = 8167;    // the row, the longest title kept 
 // The column's title, the piece, its line in the pasted text, the longest
 // text kept.
 constexpr UINT PastedPlanTextTooLong = 8168;
+// What a paste of channel data did.
+constexpr UINT PlanDataPasted = 6268;            // every line of data was read
+constexpr UINT PlanPasteNoData = 7791;           // no line of data after the header line
+constexpr UINT PlanPasteStoppedAtEmpty = 7792;   // "%d %d": the last row filled, the first line not read
+constexpr UINT PlanPasteNothingBeforeEmpty = 7793; // "%d": the empty line that ended the paste
+constexpr UINT PlanPasteBeyondRows = 7794;       // "%d %d %d": the last row filled, the first line not read, the rows
+constexpr UINT PlanPasteNoColumn = 7795;         // the layout has no column a paste fills
 } // namespace PlanningIds
 
 // The longest column title of the channel-table layout: what the stored
@@ -66,8 +73,13 @@ std::vector<int> MoveRowsToPlan(CHALVExpPlan& from, CHALVExpPlan& to, const std:
 // k fills plan row k - 1 while there are plan rows and the lines are not
 // empty. Its tab-separated fields after the row header are read at the
 // places of the layout's columns of ids 2 (sensor), 6 (input mode) and 11
-// (subsystem), those the layout has. Gives the rows filled.
-std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns);
+// (subsystem), those the layout has; a layout with none of them fills no
+// row. Gives the rows filled. What the paste did is told in told, when
+// given: every line of data read (PlanDataPasted), or the rows pasted and
+// the first line of data not read, after an empty line or beyond the
+// plan's rows, or that nothing was pasted and why (PlanningIds).
+std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns,
+                               CoreStatus* told = nullptr);
 
 // The text of a table on the clipboard: every cell followed by a tab, every
 // line ended by "\r\n".

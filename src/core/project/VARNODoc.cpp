@@ -31,6 +31,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CVARNODoc, CObject)
 
 namespace {
@@ -106,6 +108,8 @@ void CVARNODoc::Serialize(CArchive& ar)
     Progress().Show();
     try {
         m_project.Serialize(ar);
+        if (ar.IsLoading())
+            KeepLoadedCreationCount();
         SerializeProperties(ar);
         SerializeHistory(ar);
     } catch (...) {
@@ -113,6 +117,38 @@ void CVARNODoc::Serialize(CArchive& ar)
         throw;
     }
     Progress().Hide();
+}
+
+namespace {
+
+// The highest serial number of the data under the element, the element's
+// own included.
+DWORD HighestSerial(const CMElement* element)
+{
+    DWORD highest = 0;
+    if (const auto* data = dynamic_cast<const CZuData*>(element); data && data->GetSerialNumber() > 0)
+        highest = static_cast<DWORD>(data->GetSerialNumber());
+    for (int i = 0; i < element->GetChildCount(); ++i)
+        highest = std::max(highest, HighestSerial(element->GetChild(i)));
+    return highest;
+}
+
+} // namespace
+
+void CVARNODoc::KeepLoadedCreationCount()
+{
+    // Every data object made while the projects after the model project
+    // were read counted as a new one, though each took its stored serial
+    // number: the counter goes back to the one stored, above every serial
+    // number held, so that a project opened and saved again keeps it.
+    const CModelProject* model = m_project.GetModelProject();
+    if (!model || model->GetLoadedCreationCount() == 0)
+        return;
+    DWORD count = model->GetLoadedCreationCount();
+    for (int i = 0; i < m_project.GetProjectCount(); ++i)
+        if (const CBaseProject* project = m_project.GetProjectAt(i))
+            count = std::max(count, HighestSerial(project));
+    CZuData::SetCreationCount(count);
 }
 
 void CVARNODoc::SerializeProperties(CArchive& ar)

@@ -142,6 +142,10 @@ public:
     // writes the list; loading reads it, and a list that cannot be read is
     // left empty.
     void SerializeProperties(CArchive& ar);
+    // After a load: the data creation counter as the model project stored
+    // it (and above every serial number held), not as the reading of the
+    // later projects advanced it.
+    void KeepLoadedCreationCount();
     // Storing chains or updates the history, then writes its head; loading
     // reads the head when the property list has key 43, otherwise starts a
     // fresh history from the file's own times.

@@ -57,7 +57,7 @@ int CZuOTPathFunc::ChangeDataValue(int, int, int, double, BOOL)
 CoreStatus CZuOTPathFunc::PasteFromClipboard(QTextStream&, int, const QPoint*)
 {
     // The table takes no paste: it says so.
-    return typed_number::NothingPasted();
+    return typed_number::TableTakesNoPaste();
 }
 
 int CZuOTPathFunc::GetTableRowCount(int) const
@@ -198,7 +198,7 @@ void CZuOTMultiVecFunc::CopyToClipboard(QTextStream&, BOOL, int, const QRect*) c
 CoreStatus CZuOTMultiVecFunc::PasteFromClipboard(QTextStream&, int, const QPoint*)
 {
     // The table takes no paste: it says so.
-    return typed_number::NothingPasted();
+    return typed_number::TableTakesNoPaste();
 }
 
 QString CZuOTMultiVecFunc::GetFreqIndicator(int) const

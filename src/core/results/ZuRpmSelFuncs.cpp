@@ -279,7 +279,7 @@ int CZuRpmMultiVecFunc::ChangeDataValue(int, int, int, double, BOOL)
 CoreStatus CZuRpmMultiVecFunc::PasteFromClipboard(QTextStream&, int, const QPoint*)
 {
     // The table takes no paste: it says so.
-    return typed_number::NothingPasted();
+    return typed_number::TableTakesNoPaste();
 }
 
 int CZuRpmMultiVecFunc::GetTableRowCount(int) const

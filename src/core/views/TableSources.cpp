@@ -264,7 +264,7 @@ CoreStatus ReadPastedCells(const CMultiVectorFunction& target, const std::vector
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int j = 0; j < target.GetSubsystemCount() && j < row.size(); ++j) {
             const result_text::PastedValue v =
-                target.ReadPastedCell(row[j], origin.lines + i + 1, origin.fields + j + 1, i, j);
+                target.ReadPastedCell(row[j], origin.LineOf(i), origin.fields + j + 1, i, j);
             if (v.kind == result_text::PastedValue::Refused)
                 return v.refusal;
             ++landed;
@@ -313,7 +313,7 @@ CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vec
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int j = 0; j < f->GetSubsystemCount() && j < row.size(); ++j) {
             const result_text::PastedValue v =
-                f->ReadPastedCell(row[j], origin.lines + i + 1, origin.fields + j + 1, point, j);
+                f->ReadPastedCell(row[j], origin.LineOf(i), origin.fields + j + 1, point, j);
             if (v.kind == result_text::PastedValue::Refused)
                 return v.refusal;
             ++landed;
@@ -341,6 +341,17 @@ CoreStatus PasteTextIntoTable(const CSwAxisIndex& index, const QString& text)
     std::vector<QStringList> rows = SplitPasteText(text);
     if (rows.empty())
         return PasteRowsIntoTable(index, rows);
+    // The line in the text of each row: empty lines give no row, and a
+    // refusal names the piece at its own line.
+    std::vector<int> lineOfRow;
+    {
+        int line = 0;
+        for (const QStringList& pieces : typed_number::SplitPastedText(text)) {
+            ++line;
+            if (!typed_number::IsEmptyLine(pieces))
+                lineOfRow.push_back(line);
+        }
+    }
     // The header line the table's own copy writes starts with the corner
     // title (the graph title); a spreadsheet's title lines hold words and
     // no number. After them every line starts with its row title (band or
@@ -348,11 +359,12 @@ CoreStatus PasteTextIntoTable(const CSwAxisIndex& index, const QString& text)
     const QStringList ownStarts = {index.GetGraphTitle()};
     const int headers = typed_number::CountTitleLines(rows, ownStarts);
     if (headers == static_cast<int>(rows.size()))
-        return typed_number::RefusalOfTitleLine(rows.front(), 1);
+        return typed_number::RefusalOfTitleLine(rows.front(), lineOfRow.front());
     const int skip = typed_number::HasIndexField(rows, headers, ownStarts) ? 1 : 0;
     rows.erase(rows.begin(), rows.begin() + headers);
+    lineOfRow.erase(lineOfRow.begin(), lineOfRow.begin() + headers);
     if (skip > 0)
         for (QStringList& row : rows)
             row.removeFirst();
-    return PasteRowsIntoTable(index, rows, {headers, skip});
+    return PasteRowsIntoTable(index, rows, {headers, skip, std::move(lineOfRow)});
 }

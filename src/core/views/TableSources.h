@@ -144,10 +144,18 @@ std::vector<QStringList> SplitPasteText(const QString& text);
 
 // Where the rows given to a paste start in the pasted text: the lines and
 // the fields before them (titles), so that a refusal names the piece at its
-// line and field in the text.
+// line and field in the text. Where empty lines (which give no row) come
+// before or between the rows, lineOfRow gives each row's own line in the
+// text (from 1); without it row i is line lines + i + 1.
 struct PasteOrigin {
     int lines = 0;
     int fields = 0;
+    std::vector<int> lineOfRow;
+    int LineOf(int row) const
+    {
+        return row >= 0 && row < static_cast<int>(lineOfRow.size()) ? lineOfRow[static_cast<std::size_t>(row)]
+                                                                     : lines + row + 1;
+    }
 };
 
 // The pastes below read every piece they write as the cell shows its value

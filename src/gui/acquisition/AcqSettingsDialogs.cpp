@@ -464,9 +464,11 @@ void CDlgEngineRotationSetup::ComputeBound(bool withMessages)
     }
     // A value that differs from the one shown was typed; one left as shown
     // is the value entered before, raised or not.
-    if (m_nRpmStep != m_nShownRpmStep)
+    const bool stepTyped = m_nRpmStep != m_nShownRpmStep;
+    const bool lengthTyped = m_nRecordLength != m_nShownRecordLength;
+    if (stepTyped)
         m_nEnteredRpmStep = m_nRpmStep;
-    if (m_nRecordLength != m_nShownRecordLength)
+    if (lengthTyped)
         m_nEnteredRecordLength = m_nRecordLength;
     const int readStep = m_nRpmStep;
     const int readLength = m_nRecordLength;
@@ -492,11 +494,19 @@ void CDlgEngineRotationSetup::ComputeBound(bool withMessages)
         // The value entered (or opened with) has been raised to its least:
         // the message says so and to what; or no value of its field fits:
         // the message says what would.
+        // A value not typed now was raised for another field's change: the
+        // message names what bounds it.
         CoreStatus told = b.status;
         if (m_opening && b.status.id() == kStepBelowBoundMessage)
             told = CoreStatus::Failed(kOpenedStepBelowBoundMessage, {readStep, m_nRpmStep});
         else if (m_opening && b.status.id() == kLengthBelowBoundMessage)
             told = CoreStatus::Failed(kOpenedLengthBelowBoundMessage, {readLength, m_nRecordLength});
+        else if (!stepTyped && b.status.id() == kStepBelowBoundMessage)
+            told = CoreStatus::Failed(kStepRaisedForLengthMessage,
+                                      {m_nRecordLength, m_nStartRpm, m_nEndRpm, m_nRpmStep, readStep});
+        else if (!lengthTyped && b.status.id() == kLengthBelowBoundMessage)
+            told = CoreStatus::Failed(kLengthRaisedForStepMessage,
+                                      {m_nRpmStep, m_nStartRpm, m_nEndRpm, m_nRecordLength, readLength});
         ShowStatus(told, MB_OK | (b.beyondField() ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
         QLineEdit* focus = Edit(b.status.id() == kStepBelowBoundMessage ? IDC_RPM_STEP : IDC_RECORD_LENGTH);
         focus->setFocus();
@@ -509,8 +519,10 @@ void CDlgEngineRotationSetup::RoundFixedTime(bool withMessage)
 {
     if (!m_pDaqProject || m_rounding)
         return;
+    // A time outside the field's range is refused with the range, as OK
+    // refuses it: only a time the field takes is rounded to whole blocks.
     float t = 0.0f;
-    if (!ddx::ReadFloat(Edit(IDC_FIXED_TIME), t))
+    if (!ddx::ReadFloat(Edit(IDC_FIXED_TIME), t, kLowestFixedRpmTime, kHighestFixedRpmTime))
         return;
     const CDAQConfig& config = *m_pDaqProject->GetDAQConfig();
     m_fFixedTime = RoundFixedRpmTime(t, config.GetSamplingFrequency(), config.GetBlockMode(),

@@ -63,7 +63,9 @@ const CMElement* HolderOfAverage(const CVARNOProject& root, const CMElement& ave
 
 // The path of what a window shows: the names of its element and its owners
 // below the root project, outermost first; an average's path leads through
-// the group or DAQ project that holds it.
+// the group or DAQ project that holds it. An element held by a child
+// project itself (the DAQ project's average) is named through the project,
+// so that its path never reads as its name alone.
 QString ShownElementPath(const CMElement* element, const CVARNOProject* root)
 {
     QStringList names;
@@ -75,6 +77,8 @@ QString ShownElementPath(const CMElement* element, const CVARNOProject* root)
         }
     }
     for (; e && e->GetOwner(); e = e->GetOwner())
+        names.prepend(e->GetName());
+    if (names.size() == 1 && e && e != element)
         names.prepend(e->GetName());
     return names.join(QLatin1Char('/'));
 }

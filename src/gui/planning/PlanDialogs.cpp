@@ -505,11 +505,15 @@ void CDlgHALVExpPlan::PasteFromClipboard()
         ShowStatus(kept, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    for (int r : PastePlanRows(*m_work, text, m_columns)) {
+    // What was pasted is told: every line, or the rows filled and the
+    // lines not read, or that nothing was pasted and why.
+    CoreStatus told;
+    const std::vector<int> filled = PastePlanRows(*m_work, text, m_columns, &told);
+    for (int r : filled) {
         FillRow(r);
         Modified();
     }
-    AfxMessageBox(Pasted, MB_OK | MB_ICONINFORMATION);
+    (void)ShowStatus(told, MB_OK | (filled.empty() ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
 }
 
 void CDlgHALVExpPlan::Save()

@@ -522,6 +522,11 @@ void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& 
     auto wait = std::make_unique<CWaitCursor>();
     auto* result = dynamic_cast<CHSEAResultData*>(element);
     auto* data = dynamic_cast<CZuData*>(element);
+    // A loss factor of the model data that is there already is made again
+    // in place: what the data held before, to tell whether it changed.
+    const bool extracts = command == 1138 || command == 1146 || command == 1139 || command == 1147 ||
+                          command == 1142 || command == 1149;
+    const QByteArray before = extracts && data ? data->StoredBytes() : QByteArray();
     CMElement* made = nullptr;
     switch (command) {
     case 1003: made = result ? result->CalcDominantPath(first, -1, TRUE) : nullptr; break;
@@ -559,7 +564,11 @@ void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& 
             break;
         }
     }
-    SendMessage(m_handle, Msg::AddElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)), reinterpret_cast<LPARAM>(made));
+    // One made again as it was changes nothing: its window opens, and the
+    // project is as it was.
+    if (!(extracts && data && data->StoredBytes() == before))
+        SendMessage(m_handle, Msg::AddElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)),
+                    reinterpret_cast<LPARAM>(made));
     OpenResultWindow(made, this);
 }
 

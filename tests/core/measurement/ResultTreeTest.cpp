@@ -177,9 +177,13 @@ TEST(ResultTree, ARecalculationAndASavedDeleteKeepTheTreeModelInStepWithTheResul
             EXPECT_FALSE(item.isValid()) << "the item of a result that went goes with it";
         }
     }
+    // The selection and the current item pass from the result that went to
+    // the one made in its place.
     CMElementList selected;
     window.model.GetSelection(selected);
-    EXPECT_TRUE(selected.IsEmpty()) << "the selected result went";
+    ASSERT_EQ(selected.GetSize(), 1);
+    EXPECT_EQ(selected[0], x->GetFirstSubsystemRpmFunc()) << "the new one is selected";
+    EXPECT_EQ(CMTreeCtrl::ElementOf(window.model.SelectionModel()->currentIndex()), x->GetFirstSubsystemRpmFunc());
     EXPECT_EQ(window.model.IndexOf(x->GetFirstSubsystemRpmFunc()).row(), 0) << "the new one stands in its place";
 
     // A saved delete of every data set: every calculated result goes, the

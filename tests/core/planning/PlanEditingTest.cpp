@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The sensors of the rows, "-" for a free row.
@@ -189,6 +191,58 @@ TEST(PlanEditing, PastedLinesFillTheRowsAfterTheHeader)
     // No more lines are read than the plan has rows.
     CHALVExpPlan two(2);
     EXPECT_EQ(PastePlanRows(two, QStringLiteral("h\n1\tA\n2\tB\n3\tC\n"), list.Columns()).size(), 2u);
+}
+
+// A paste said "The data were pasted." whatever it did: also when it
+// filled no row and when lines after an empty one or beyond the plan's
+// rows were left unread. It says what was pasted, or that nothing was, and
+// where it stopped; a layout with no column a paste fills changes no row.
+TEST(PlanEditing, APasteSaysWhatItPastedOrThatNothingWas)
+{
+    testing_support::TestEnvironment env;
+    CHALVExpPlanList list;
+    list.ParseLayout(QStringLiteral("User Channel ID,2,Subsystem Name,11"));
+    const struct {
+        const char* text;
+        int rows; // of the plan
+        std::vector<int> filled;
+        UINT id;
+        std::vector<int> args;
+    } cases[] = {
+        {"h\n1\tA1\tFloor\n2\tA2\tCabin\n", 4, {0, 1}, PlanningIds::PlanDataPasted, {}},
+        {"h\n1\tA1\tFloor\n\n\n", 4, {0}, PlanningIds::PlanDataPasted, {}}, // nothing after the empty lines
+        {"h\n", 4, {}, PlanningIds::PlanPasteNoData, {}},
+        {"h\n\n\n", 4, {}, PlanningIds::PlanPasteNoData, {}},
+        {"h\n1\tA1\tFloor\n\n3\tA3\tCabin\n", 4, {0}, PlanningIds::PlanPasteStoppedAtEmpty, {1, 4}},
+        {"h\n1\tA1\tFloor\n\n\n4\tA4\tCabin\n", 4, {0}, PlanningIds::PlanPasteStoppedAtEmpty, {1, 5}},
+        {"h\n\n2\tA2\tCabin\n", 4, {}, PlanningIds::PlanPasteNothingBeforeEmpty, {2}},
+        {"h\n1\tA\tF\n2\tB\tF\n3\tC\tF\n", 2, {0, 1}, PlanningIds::PlanPasteBeyondRows, {2, 4, 2}},
+        {"h\n1\tA\tF\n2\tB\tF\n\n4\tC\tF\n", 2, {0, 1}, PlanningIds::PlanPasteBeyondRows, {2, 5, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CHALVExpPlan plan(c.rows);
+        CoreStatus told = CoreStatus::Failed();
+        EXPECT_EQ(PastePlanRows(plan, QString::fromLatin1(c.text), list.Columns(), &told), c.filled);
+        EXPECT_EQ(told.id(), c.id);
+        ASSERT_EQ(told.args().size(), c.args.size());
+        for (std::size_t i = 0; i < c.args.size(); ++i)
+            EXPECT_EQ(told.args()[i], FmtArg(c.args[i])) << told.Text().toStdString();
+        for (int r = 0; r < c.rows; ++r)
+            EXPECT_EQ(plan.IsRowFree(r) != FALSE, std::find(c.filled.begin(), c.filled.end(), r) == c.filled.end()) << r;
+    }
+    // The text states the rows and the line: 1 to 1, from line 4.
+    CHALVExpPlan plan(4);
+    CoreStatus told;
+    PastePlanRows(plan, QStringLiteral("h\n1\tA1\tFloor\n\n3\tA3\tCabin\n"), list.Columns(), &told);
+    EXPECT_EQ(told.Text(), QStringLiteral("Rows pasted into the plan: 1 to 1. The lines of the text from line 4 on "
+                                          "were not read: an empty line ends the pasted data."));
+    // A layout with no column a paste fills pastes nothing.
+    list.ParseLayout(QStringLiteral("Global#,1"));
+    CHALVExpPlan other(4);
+    EXPECT_TRUE(PastePlanRows(other, QStringLiteral("h\n1\t11\n"), list.Columns(), &told).empty());
+    EXPECT_EQ(told.id(), PlanningIds::PlanPasteNoColumn);
+    EXPECT_FALSE(told.Text().isEmpty());
 }
 
 // A text ended by lone carriage returns was one line, the header, and

@@ -738,6 +738,48 @@ TEST_F(AutomationObjects, AnAveragedRangeWithinTheRunIsAnsweredAndOneBeyondItRef
     }
 }
 
+// A step too small for the points evaluated was refused with "the
+// smallest step is 0.05" (5000 RPM over 100,000 points), a step that the
+// check of the measured rows then refused in its turn (1000.05 RPM is no
+// row). The smallest step stated is one that is taken: the demo's rows lie
+// 50 RPM apart, so from a row it is 50; from 1000 to 1020 no row lies above
+// the start within the range, and the step taken leads past the end (the
+// float above 20, 20.000002: the range is its start alone).
+TEST_F(AutomationObjects, TheSmallestStepStatedIsOneThatIsTaken)
+{
+    CDispatchObject* d = objects.OfElement(daq);
+    const QString target = doc.GetProject()->GetTargetSubsystem();
+    const struct {
+        double start, end, step;
+        const char* smallest; // stated, and answered when asked for
+    } cases[] = {
+        {1000.0, 6000.0, 0.001, "50"},
+        {1000.0, 1100.0, 0.0001, "50"},
+        {1050.0, 5950.0, 0.01, "50"},
+        {1000.0, 1020.0, 0.00001, "20.000002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " by " << c.step);
+        QString text;
+        unsigned id = 0;
+        try {
+            Method(d, "GetAveragedResultData2", {target, c.start, c.end, c.step});
+        } catch (const COleDispatchException& e) {
+            id = e.GetStringId();
+            text = e.Message();
+        }
+        EXPECT_EQ(id, 7884u);
+        EXPECT_TRUE(text.endsWith(QStringLiteral("The smallest step is %1.").arg(QLatin1String(c.smallest))))
+            << text.toStdString();
+        const double stated = QString::fromLatin1(c.smallest).toDouble();
+        try {
+            EXPECT_NE(DispObjectOf(Method(d, "GetAveragedResultData2", {target, c.start, c.end, stated})), nullptr);
+        } catch (const COleDispatchException& e) {
+            ADD_FAILURE() << "the step stated is refused: " << e.Message().toStdString();
+        }
+    }
+}
+
 // An export at an RPM that is no point of the analysis is refused and
 // writes nothing: no file where there was none, the old file unchanged
 // where there was one. An RPM point of it is written.

@@ -13,6 +13,7 @@
 #include "core/channels/SensorProject.h"
 #include "core/common/VerRes.h"
 #include "core/elements/StdioFile.h"
+#include "core/elements/ZuData.h"
 #include "core/measurement/DaqDataCheck.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqFile.h"
@@ -183,6 +184,46 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
     EXPECT_FALSE(first.strSensor.isEmpty());
     EXPECT_FALSE(first.strUnit.isEmpty());
     doc.OnCloseDocument();
+}
+
+// Every data object read after the model project counted as a new one: a
+// project opened and saved again stored a higher data counter each time
+// (the demo's 1043 became 1554), so that a look and a save changed the
+// file. Opened, saved and opened again, the counter is the one the model
+// project stored, and the model project is saved again as it was.
+TEST(DemoProjectFile, OpenedAndSavedAgainItKeepsItsDataCounter)
+{
+    testing_support::TestEnvironment env;
+    const testing_support::SharedDemoUse shared;
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString first = QDir(env.tempPath()).filePath(QStringLiteral("first.vrn"));
+    const QString second = QDir(env.tempPath()).filePath(QStringLiteral("second.vrn"));
+    DWORD opened = 0;
+    {
+        CVARNODoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(shared.path()));
+        opened = CZuData::GetCreationCount();
+        ASSERT_TRUE(doc.SaveDocumentFile(first).ok());
+        doc.OnCloseDocument();
+    }
+    {
+        CVARNODoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(first));
+        EXPECT_EQ(CZuData::GetCreationCount(), opened);
+        ASSERT_TRUE(doc.SaveDocumentFile(second).ok());
+        doc.OnCloseDocument();
+    }
+    // The root's records and the model project, up to the DAQ project's
+    // record, read alike (the history at the file's end records each save).
+    const QByteArray a = read(first);
+    const QByteArray b = read(second);
+    const qsizetype daq = a.indexOf("CDaqProject");
+    ASSERT_GT(daq, 0);
+    EXPECT_EQ(b.indexOf("CDaqProject"), daq);
+    EXPECT_TRUE(a.left(daq) == b.left(daq));
 }
 
 TEST(DemoProjectFile, SensorsHaveTheirKindsAndLimitsAndExperimentsTheirTimeStamps)

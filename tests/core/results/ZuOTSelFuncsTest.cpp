@@ -8,6 +8,7 @@
 #include "platform/ScopedHook.h"
 #include "ResultTestSupport.h"
 #include "platform/Archive.h"
+#include "platform/TypedNumber.h"
 
 #include <QPoint>
 #include <QRect>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -188,6 +190,39 @@ TEST(ZuOTMultiVecFunc, RefusesANullFunctionAndShowsNothingInATable)
     EXPECT_EQ(ot->GetTableFreqCount(), 0);
     EXPECT_TRUE(ot->GetTableCellData(0, 0, 0, 2).isEmpty());
     EXPECT_TRUE(Capture([&](QTextStream& out) { ot->CopyToClipboard(out, TRUE, 0, nullptr); }).isEmpty());
+}
+
+// The path tables of the orders, the order multi-vector function and the
+// RPM multi-vector function (Local Point Data among them) take no paste:
+// whatever the text and the cell, the refusal says the table takes none,
+// not that the text missed its cells, and nothing changes.
+TEST(PasteIntoATableThatTakesNone, SaysTheTableTakesNone)
+{
+    TestEnvironment env;
+    PathFixture fx;
+    auto dp = std::make_unique<CZuOTDpFunc>(QStringLiteral("DP"), nullptr, ElementKind::DominantPaths);
+    auto otMultiVec = MakeOTMultiVec();
+    auto rpmMultiVec = std::make_unique<CZuRpmMultiVecFunc>(QStringLiteral("Local Point Data [Cabin]"), nullptr,
+                                                            ElementKind::LocalPointBandResponse);
+    const struct {
+        const char* name;
+        std::function<CoreStatus(QTextStream&, const QPoint&)> paste;
+    } tables[] = {
+        {"order power contributions", [&](QTextStream& in, const QPoint& p) { return fx.ot->PasteFromClipboard(in, 0, &p); }},
+        {"order dominant paths", [&](QTextStream& in, const QPoint& p) { return dp->PasteFromClipboard(in, 0, &p); }},
+        {"order multi-vector", [&](QTextStream& in, const QPoint& p) { return otMultiVec->PasteFromClipboard(in, 0, &p); }},
+        {"RPM multi-vector", [&](QTextStream& in, const QPoint& p) { return rpmMultiVec->PasteFromClipboard(in, 0, &p); }},
+    };
+    const QString before = Capture([&](QTextStream& out) { fx.ot->CopyToClipboard(out, TRUE, 0, nullptr); });
+    for (const auto& t : tables) {
+        for (const char* text : {"5\t6\n", "1\n", ""}) {
+            SCOPED_TRACE(testing::Message() << t.name << " pasted \"" << text << '"');
+            Feed(QString::fromLatin1(text), [&](QTextStream& in) {
+                EXPECT_EQ(t.paste(in, QPoint(1, 1)).id(), TypedNumberIds::TableTakesNoPaste);
+            });
+        }
+    }
+    EXPECT_EQ(Capture([&](QTextStream& out) { fx.ot->CopyToClipboard(out, TRUE, 0, nullptr); }), before);
 }
 
 TEST(ZuOTMultiVecFunc, DumpMarksMissingValues)

@@ -287,9 +287,9 @@ TEST(ZuRpmMultiVecFunc, PasteChangesNothing)
     auto f = MakeMultiVec();
     f->SetAxisMode(1);
     const QPoint target(1, 1);
-    // It says so.
+    // It says that it takes none.
     Feed(QStringLiteral("5\t6\n"), [&](QTextStream& in) {
-        EXPECT_EQ(f->PasteFromClipboard(in, 0, &target).id(), TypedNumberIds::NothingPasted);
+        EXPECT_EQ(f->PasteFromClipboard(in, 0, &target).id(), TypedNumberIds::TableTakesNoPaste);
     });
     EXPECT_EQ(f->GetValue(0, 0, 0), 1.0);
     EXPECT_EQ(f->GetValue(0, 0, 1), 2.0);

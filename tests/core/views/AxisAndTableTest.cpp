@@ -357,6 +357,43 @@ TEST(SwAxisPaste, APieceThatIsNoNumberRefusesThePasteAndWritesNothing)
     EXPECT_EQ(target->DataValue(1, 1), 4.9e-324);
 }
 
+// Empty lines give no row, yet a refused piece is named at its own line in
+// the text: empty lines before the block, between its lines and after its
+// title line move the lines, not the line named. A block of titles only
+// is refused at its own line too.
+TEST(SwAxisPaste, ARefusedPieceIsNamedAtItsOwnLineAfterEmptyLines)
+{
+    testing_support::TestEnvironment env;
+    const struct {
+        const char* text;
+        int line, piece;
+        const char* shown;
+    } cases[] = {
+        {"\n\n1\tx\n", 3, 2, "x"},
+        {"\r\n1\t2\n\nabc\t4\n", 4, 1, "abc"},
+        {"\n\n\n\n1\t2\r\r3\tx\r", 7, 2, "x"},
+        {"\nBand\tA\tB\n\n100\t1\tx\n", 4, 3, "x"},
+        {"\n\nBand\tA\tB\n", 3, 1, "Band"},
+    };
+    for (int viewType : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "view type " << viewType << ": " << c.text);
+            auto sel = MakeSelector();
+            CSwAxisIndex index(sel.get());
+            index.SetViewType(viewType);
+            index.SetCurSel1stIndex(viewType == 1 ? 0 : 1);
+            const CoreStatus pasted = PasteTextIntoTable(index, QString::fromLatin1(c.text));
+            EXPECT_EQ(pasted.Text(), FormatResString(TypedNumberIds::NotAPastedNumber,
+                                                     {c.line, c.piece, QString::fromLatin1(c.shown)}));
+            for (int e = 0; e < 2; ++e)
+                for (int b = 0; b < 3; ++b)
+                    for (int s = 0; s < 2; ++s)
+                        EXPECT_DOUBLE_EQ(static_cast<CMultiVectorFunction*>(sel->GetRpmData(e))->DataValue(b, s),
+                                         e * 100 + b * 10 + s);
+        }
+    }
+}
+
 // The values of the switchable-axis table, copied with every digit their
 // texts give and pasted back, changed in their last bits through the way
 // back from dB; a byte-order mark refused the paste; a text that fell on no

@@ -549,6 +549,104 @@ TEST(EngineRotationDialog, AMeasuringTimeThatMustChangeIsToldWithWhatItBecomes)
     EXPECT_TRUE(env.ui().Calls().empty());
 }
 
+// The field states 0.1 to 100 s. A time outside it was rounded when the
+// field lost the focus: 101 s and more "rounded down" to 99.968 s as "not
+// a whole number of measuring blocks" (1000 s too), 0.05 s taken as two
+// blocks, -1 s told as "rounded up" to a negative time. Each is refused
+// with the range and left as typed; a time within is rounded as before.
+TEST(EngineRotationDialog, AMeasuringTimeOutsideTheFieldIsRefusedWithItsRange)
+{
+    TestEnvironment env;
+    const QString range = FormatResString(21302, {QStringLiteral("0.1"), QStringLiteral("100")});
+    const struct {
+        const char* typed;
+        const char* shown; // after the focus left the field
+        const char* told;  // empty: the range refused
+    } cases[] = {
+        {"101", "101", ""},
+        {"1000", "1000", ""},
+        {"3.4e38", "3.4e38", ""},
+        {"0.05", "0.05", ""},
+        {"-1", "-1", ""},
+        {"100", "99.968", "The measuring time 100 s is not a whole number of measuring blocks, and rounded up it would "
+                          "exceed the longest time the field takes, 100 s: it has been rounded down to 99.968 s."},
+        {"0.1", "0.128", "The measuring time 0.1 s is not a whole number of measuring blocks: it has been rounded up "
+                         "to 0.128 s."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Rotation r;
+        r.project.GetCalcOptions()->SetLineCount(800.0f);
+        r.project.GetDAQConfig()->SetMaxFrequency(5000.0f);
+        r.dlg.m_nRpmMode = 1;
+        r.dlg.OnInitDialog();
+        env.ui().Clear();
+        r.dlg.Edit(CDlgEngineRotationSetup::IDC_FIXED_TIME)->setText(QString::fromLatin1(c.typed));
+        r.dlg.RoundFixedTime(true);
+        EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_FIXED_TIME), QString::fromLatin1(c.shown));
+        ASSERT_EQ(env.ui().Messages().size(), 1u);
+        EXPECT_EQ(env.ui().Messages()[0], *c.told ? QString::fromLatin1(c.told) : range);
+    }
+}
+
+// After a change of the record length, the RPM range or the bound chosen,
+// a raised value was told as "The RPM step entered is below the least ..."
+// though no step was entered. The message names what caused the raise; a
+// value typed and raised is told as before. At 0.256 s a block: 5000 x
+// 0.256 / 10 = 128 (at least 129 RPM), 10000 x 0.256 / 30 = 85.3 (86 RPM),
+// 5000 x 0.256 / 50 = 25.6 (26 s).
+TEST(EngineRotationDialog, ARaisedValueIsToldWithWhatCausedTheRaise)
+{
+    TestEnvironment env;
+    Rotation r;
+    r.project.GetDAQConfig()->SetRecordLength(30.0f);
+    r.dlg.SetValues(*r.project.GetDAQConfig());
+    r.dlg.OnInitDialog();
+    ASSERT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "50");
+    const struct {
+        int field; // typed into, or a bound button clicked
+        const char* typed;
+        const char* told;
+    } steps[] = {
+        {CDlgEngineRotationSetup::IDC_RECORD_LENGTH, "10",
+         "With a record length of 10 seconds over 1000 to 6000 RPM, the RPM step must be at least 129 RPM: the RPM "
+         "step, 50 RPM, has been raised to it."},
+        {CDlgEngineRotationSetup::IDC_RECORD_LENGTH, "30", ""}, // back to 50
+        {CDlgEngineRotationSetup::IDC_END_RPM, "11000",
+         "With a record length of 30 seconds over 1000 to 11000 RPM, the RPM step must be at least 86 RPM: the RPM "
+         "step, 50 RPM, has been raised to it."},
+        {CDlgEngineRotationSetup::IDC_END_RPM, "6000", ""},
+        {CDlgEngineRotationSetup::IDC_RECORD_LENGTH, "10",
+         "With a record length of 10 seconds over 1000 to 6000 RPM, the RPM step must be at least 129 RPM: the RPM "
+         "step, 50 RPM, has been raised to it."},
+        {CDlgEngineRotationSetup::IDC_RPM_STEP, "100",
+         "The RPM step entered is below the least for this record length: it has been raised to 129 RPM."},
+        {CDlgEngineRotationSetup::IDC_RPM_STEP, "50",
+         "The RPM step entered is below the least for this record length: it has been raised to 129 RPM."},
+        {CDlgEngineRotationSetup::IDC_BOUND_STEP, nullptr,
+         "With an RPM step of 50 RPM over 1000 to 6000 RPM, the record length must be at least 26 seconds: the record "
+         "length, 10 seconds, has been raised to it."},
+        {CDlgEngineRotationSetup::IDC_RECORD_LENGTH, "20",
+         "The record length entered is below the least for this RPM step: it has been raised to 26 seconds."},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.field << " " << (step.typed ? step.typed : "clicked"));
+        env.ui().Clear();
+        if (step.typed) {
+            r.dlg.Edit(step.field)->setText(QString::fromLatin1(step.typed));
+            r.dlg.ComputeBound(true);
+        } else {
+            r.dlg.Radio(step.field)->click();
+        }
+        if (*step.told == 0) {
+            EXPECT_TRUE(env.ui().Calls().empty());
+        } else {
+            ASSERT_EQ(env.ui().Calls().size(), 1u);
+            EXPECT_EQ(env.ui().Calls()[0].text, QString::fromUtf8(step.told));
+        }
+    }
+}
+
 // A step raised for a record length goes back to the step entered (or
 // opened with) when the length no longer needs it: 50 RPM raised to 129
 // for 10 s, back to 50 for 30 s (5000 x 0.256 / 30 = 42.7: at least 43),
@@ -574,7 +672,8 @@ TEST(EngineRotationDialog, ARaisedValueGoesBackWhenItsCauseGoes)
     EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "129");
     ASSERT_EQ(env.ui().Calls().size(), 1u);
     EXPECT_EQ(env.ui().Calls()[0].text,
-              QStringLiteral("The RPM step entered is below the least for this record length: it has been raised to 129 RPM."));
+              QStringLiteral("With a record length of 10 seconds over 1000 to 6000 RPM, the RPM step must be at least "
+                             "129 RPM: the RPM step, 50 RPM, has been raised to it."));
     // 200 typed stands above every bound met below.
     env.ui().Clear();
     r.dlg.Edit(CDlgEngineRotationSetup::IDC_RPM_STEP)->setText(QStringLiteral("200"));

@@ -336,6 +336,25 @@ const Row kRows[] = {
          picker->accept();
      },
      true},
+    // The loss factor made again as it is (the model unchanged) changes
+    // nothing: Close asked to save, and Yes wrote the project again.
+    {"HybridIntrinsicLossFactorMadeAgainAsItIs",
+     [](ModifiedFlag& t) {
+         CModelProject* model = t.root->GetModelProject();
+         SelectIn(t.app, model);
+         t.Run(Cmd::HybridIntrinsicDlf);
+         CDockTreeWnd* window = t.app.GetMainFrame()->ProjectWindow();
+         auto* picker = window->findChild<CDlgSelectSubsystem*>();
+         ASSERT_NE(picker, nullptr);
+         picker->List()->setCurrentIndex(0);
+         picker->accept();
+         ASSERT_TRUE(t.doc->IsModified()) << "made the first time";
+         t.doc->SetModifiedFlag(FALSE);
+         const QByteArray before = model->StoredBytes();
+         picker->accept();
+         EXPECT_EQ(model->StoredBytes(), before);
+     },
+     false},
 };
 
 TEST_P(ModifiedFlag, FollowsTheCommand)
@@ -348,3 +367,4 @@ INSTANTIATE_TEST_SUITE_P(Commands, ModifiedFlag, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace
+

@@ -384,6 +384,46 @@ TEST_F(RecalculationRoad, TheSelectedItemsThatStayStaySelected)
     EXPECT_TRUE(view->isExpanded(tree->IndexOf(x)));
 }
 
+// A recalculation that made the selected result again cleared the tree's
+// selection: the old result's row went, and its selection with it. The
+// result made in its place is selected and current, beside the other
+// items selected, which stay.
+TEST_F(RecalculationRoad, TheSelectedResultMadeAgainStaysSelected)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_GE(experiments.size(), 2u);
+    CDAQExperiment* x = experiments[0];
+    CMElement* result = x->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(result, nullptr);
+    const int tab = root->IndexOfProject(daq);
+    CDockTreeWnd* projectWindow = app.GetMainFrame()->ProjectWindow();
+    projectWindow->ActivateTab(tab);
+    CMTreeCtrlEx* tree = projectWindow->GetTreeAt(tab);
+    QTreeView* view = projectWindow->GetViewAt(tab);
+    ASSERT_TRUE(tree && view);
+    QAbstractItemModelTester tester(tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (CMElement* e = x; e; e = e->GetOwner())
+        view->expand(tree->IndexOf(e));
+    const QModelIndex item = tree->IndexOf(result);
+    ASSERT_TRUE(item.isValid());
+    tree->SelectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    CMElement* other = experiments[1];
+    tree->SelectionModel()->select(tree->IndexOf(other), QItemSelectionModel::Select);
+    Settle();
+
+    ChangePulseCount(2.0f, false);
+    Settle();
+    CMElement* remade = x->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(remade, nullptr);
+    CMElementList chosen;
+    tree->GetSelection(chosen);
+    ASSERT_EQ(chosen.GetSize(), 2);
+    EXPECT_TRUE(chosen[0] == remade || chosen[1] == remade);
+    EXPECT_TRUE(chosen[0] == other || chosen[1] == other);
+    EXPECT_EQ(CMTreeCtrl::ElementOf(tree->SelectionModel()->currentIndex()), remade);
+}
+
 // A window closed because its average went is named by the path of what it
 // showed when another window reads alike: the window of the experiment's
 // result, made again, is titled as the average's was.
@@ -421,4 +461,43 @@ TEST_F(RecalculationRoad, AnAveragesWindowReadingAlikeIsNamedByItsPath)
     EXPECT_EQ(std::count(shown.begin(), shown.end(), FormatResString(FrameIds::AverageWindowClosed, {path})), 1);
     EXPECT_EQ(std::find(shown.begin(), shown.end(), FormatResString(FrameIds::AverageWindowClosed, {title})),
               shown.end());
+}
+
+// The DAQ project's average of a subsystem and a group's average of it
+// read alike, and both close when their results are made again: the
+// group's was named by its path, the DAQ project's by its title alone (its
+// path stopped below the project that holds it, and read as the title).
+// Each is named by a path that tells it apart, the DAQ project's through
+// the project.
+TEST_F(RecalculationRoad, TheDaqProjectsAverageReadingAlikeIsNamedThroughItsProject)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_FALSE(experiments.empty());
+    CDAQExperiment* x = experiments[0];
+    auto* group = dynamic_cast<CVARNOExp*>(x->GetOwner());
+    ASSERT_NE(group, nullptr);
+    const QString subsystem = x->GetFirstSubsystemName();
+    CMElement* groupAverage = group->AverageExperimentData(subsystem, FALSE, nullptr);
+    CMElement* daqAverage = daq->AverageExperimentData(subsystem, FALSE, nullptr);
+    ASSERT_TRUE(groupAverage && daqAverage);
+    QPointer<QMdiSubWindow> groupWindow = OpenResultWindow(groupAverage, app.GetMainFrame());
+    QPointer<QMdiSubWindow> daqWindow = OpenResultWindow(daqAverage, app.GetMainFrame());
+    ASSERT_TRUE(groupWindow && daqWindow);
+    const QString title = daqWindow->windowTitle();
+    ASSERT_EQ(groupWindow->windowTitle(), title) << "the two read alike";
+    const QString daqPath = daq->GetName() + QLatin1Char('/') + daqAverage->GetName();
+
+    env.ui().Clear();
+    ChangePulseCount(2.0f);
+    Settle();
+    EXPECT_TRUE(groupWindow.isNull());
+    EXPECT_TRUE(daqWindow.isNull());
+    QString told;
+    for (const QString& m : env.ui().Messages())
+        if (m.contains(title))
+            told = m;
+    const QStringList lines = told.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QLatin1Char('"') + daqPath + QLatin1Char('"'))) << told.toStdString();
+    EXPECT_FALSE(lines.contains(QLatin1Char('"') + title + QLatin1Char('"'))) << told.toStdString();
 }

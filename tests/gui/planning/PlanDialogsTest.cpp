@@ -246,6 +246,21 @@ TEST_F(PlanDialogs, APastedTextLongerThanThePlanKeepsPastesNothing)
     EXPECT_FALSE(dlg->IsModified());
 }
 
+// A paste that fills no row said "The data were pasted."; it says that
+// nothing was, and the plan is as it was.
+TEST_F(PlanDialogs, APasteThatFillsNoRowSaysNothingWasPasted)
+{
+    CDlgHALVExpPlan* dlg = OpenPlanEditor(ext, nullptr, CDlgHALVExpPlan::EditOfPlan,
+                                          AddPlan(QStringLiteral("Run"), {{3, "D3"}}));
+    env.ui().Clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("CH.\tGlobal#\tUser Channel ID\n\n1\t5\tD1\n"));
+    dlg->ExecuteCommand(PlanCmd::Paste);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>({FormatResString(PlanningIds::PlanPasteNothingBeforeEmpty, {2})}));
+    EXPECT_EQ(Cell(dlg, 0, 2), QString());
+    EXPECT_EQ(dlg->WorkingPlan().GetUsedRowCount(), 1);
+    EXPECT_FALSE(dlg->IsModified());
+}
+
 TEST_F(PlanDialogs, TheHoldingPlanBlocksClosingWhileItHoldsRows)
 {
     CHALVExpPlan* plan = AddPlan(QStringLiteral("Run"), {{0, "D1"}, {1, "D2"}});
