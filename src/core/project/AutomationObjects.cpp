@@ -96,51 +96,12 @@ QString RpmText(double rpm)
     return number_text::DoubleText(rpm);
 }
 
-// The smallest step over the range that is taken: one the range takes (at
-// least the smallest it states) whose every point up to the last RPM
-// measured is one of the rows measured (sorted), as the check of the
-// measured rows asks. The steps in question lead from the start to a row
-// within the range, else past the end; 0 when nothing was measured.
-float SmallestStepOnTheRows(float start, float end, const std::vector<double>& rows)
-{
-    const float least = CRPMOptions::SmallestStep(start, end, false);
-    for (const double row : rows) {
-        if (row <= start)
-            continue;
-        if (row > end)
-            break;
-        const auto step = static_cast<float>(row - start);
-        if (step < least || CRPMOptions::CheckRangeAsStated(start, end, step) != CRPMOptions::RangeFault::kNone)
-            continue;
-        CRPMOptions range;
-        range.SetMode(CRPMOptions::kRangeMode);
-        range.SetStartRpm(start);
-        range.SetEndRpm(end);
-        range.SetRpmStep(step);
-        std::vector<double> points;
-        range.GetRpmPoints(points);
-        if (std::all_of(points.begin(), points.end(), [&](double point) {
-                return point > rows.back() || std::binary_search(rows.begin(), rows.end(), point);
-            }))
-            return step;
-    }
-    // No step leads from the start to rows only within the range: the one
-    // taken leads past the end, and the range is its start alone.
-    if (rows.empty())
-        return 0.0f;
-    const float past =
-        std::nextafter(static_cast<float>(static_cast<double>(end) - start), std::numeric_limits<float>::infinity());
-    return past >= least && CRPMOptions::CheckRangeAsStated(start, end, past) == CRPMOptions::RangeFault::kNone
-               ? past
-               : 0.0f;
-}
-
 // A range of the averages is checked as the RPM fields check it: one that
 // holds no point, or more points than are evaluated, is refused with its
 // argument (the start is the second, the end the third, the step the fourth).
-// The smallest step stated is one that is taken: over the rows measured
-// (sorted; none: the range alone) one that leads to measured rows only.
-void CheckRpmRangeArguments(float start, float end, float step, const std::vector<double>& measured = {})
+// The smallest step stated is one the range takes: a point between the
+// measured rows is answered with the resampled value.
+void CheckRpmRangeArguments(float start, float end, float step)
 {
     using number_text::FloatText;
     switch (CRPMOptions::CheckRangeAsStated(start, end, step)) {
@@ -153,10 +114,9 @@ void CheckRpmRangeArguments(float start, float end, float step, const std::vecto
     case CRPMOptions::RangeFault::kStepTooSmall:
         break;
     }
-    const float onTheRows = SmallestStepOnTheRows(start, end, measured);
     ArgumentRefused(4, ArgumentIds::StepTooSmall,
                     {FloatText(step), FloatText(start), FloatText(end), QString::number(CRPMOptions::kMaxRangePoints),
-                     FloatText(onTheRows > 0.0f ? onTheRows : CRPMOptions::SmallestStep(start, end, false))});
+                     FloatText(CRPMOptions::SmallestStep(start, end, false))});
 }
 
 void CheckIndex(int index, int count, int arg)
@@ -815,8 +775,7 @@ const DispTable& DaqTable()
                  options.SetEndRpm(SingleArg(a, 2));
                  options.SetRpmStep(SingleArg(a, 3));
                  const QString subsystem = Normalised(DispArgString(a, 0));
-                 CheckRpmRangeArguments(options.GetStartRpm(), options.GetEndRpm(), options.GetRpmStep(),
-                                        MeasuredRpms(El<CDaqProject>(o), subsystem));
+                 CheckRpmRangeArguments(options.GetStartRpm(), options.GetEndRpm(), options.GetRpmStep());
                  CheckMeasuredRangeArgument(El<CDaqProject>(o), subsystem, options);
                  return Obj(o, AveragedResult(El<CDaqProject>(o), DispArgString(a, 0), false, FALSE, &options));
              },

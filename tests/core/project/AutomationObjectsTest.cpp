@@ -40,6 +40,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -738,25 +739,21 @@ TEST_F(AutomationObjects, AnAveragedRangeWithinTheRunIsAnsweredAndOneBeyondItRef
     }
 }
 
-// A step too small for the points evaluated was refused with "the
-// smallest step is 0.05" (5000 RPM over 100,000 points), a step that the
-// check of the measured rows then refused in its turn (1000.05 RPM is no
-// row). The smallest step stated is one that is taken: the demo's rows lie
-// 50 RPM apart, so from a row it is 50; from 1000 to 1020 no row lies above
-// the start within the range, and the step taken leads past the end (the
-// float above 20, 20.000002: the range is its start alone).
+// A step too small for the points evaluated is refused with the smallest
+// step the range takes, and that step is answered: a range of 100,000
+// points at most takes a step of (end - start) / 99,999 (as shown, to the
+// digits of a float), and a point between measured rows is resampled.
 TEST_F(AutomationObjects, TheSmallestStepStatedIsOneThatIsTaken)
 {
     CDispatchObject* d = objects.OfElement(daq);
     const QString target = doc.GetProject()->GetTargetSubsystem();
     const struct {
         double start, end, step;
-        const char* smallest; // stated, and answered when asked for
     } cases[] = {
-        {1000.0, 6000.0, 0.001, "50"},
-        {1000.0, 1100.0, 0.0001, "50"},
-        {1050.0, 5950.0, 0.01, "50"},
-        {1000.0, 1020.0, 0.00001, "20.000002"},
+        {1000.0, 6000.0, 0.001},
+        {1000.0, 1100.0, 0.0001},
+        {1050.0, 5950.0, 0.01},
+        {1000.0, 1020.0, 0.00001},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " by " << c.step);
@@ -769,14 +766,32 @@ TEST_F(AutomationObjects, TheSmallestStepStatedIsOneThatIsTaken)
             text = e.Message();
         }
         EXPECT_EQ(id, 7884u);
-        EXPECT_TRUE(text.endsWith(QStringLiteral("The smallest step is %1.").arg(QLatin1String(c.smallest))))
-            << text.toStdString();
-        const double stated = QString::fromLatin1(c.smallest).toDouble();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("The smallest step is ([0-9.e+-]+)\\.$")).match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        const QString shown = m.captured(1);
+        const double stated = shown.toDouble();
+        // No step below (end - start) / 99,999 keeps to 100,000 points; the
+        // walk in single precision may ask a few per cent more.
+        const double least = (c.end - c.start) / 99999.0;
+        EXPECT_GE(stated, least * (1.0 - 1e-6));
+        EXPECT_LE(stated, least * 1.1);
         try {
             EXPECT_NE(DispObjectOf(Method(d, "GetAveragedResultData2", {target, c.start, c.end, stated})), nullptr);
         } catch (const COleDispatchException& e) {
             ADD_FAILURE() << "the step stated is refused: " << e.Message().toStdString();
         }
+        // One unit of its last digit shown below, the step is refused.
+        const qsizetype point = shown.indexOf(QLatin1Char('.'));
+        ASSERT_GT(point, 0) << shown.toStdString();
+        const double below = stated - std::pow(10.0, -static_cast<double>(shown.size() - point - 1));
+        unsigned belowId = 0;
+        try {
+            Method(d, "GetAveragedResultData2", {target, c.start, c.end, below});
+        } catch (const COleDispatchException& e) {
+            belowId = e.GetStringId();
+        }
+        EXPECT_EQ(belowId, 7884u) << below;
     }
 }
 
