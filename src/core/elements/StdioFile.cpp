@@ -397,7 +397,8 @@ struct RewriteLook {
 // Finishes, beside the file folder + name, what rewrites in place that
 // were cut short (a kill, a power loss) left, as their files tell it:
 // old bytes whose copy aside was not finished (".varno-keeping-") were
-// taken before the file was touched, and go; old bytes kept aside whole
+// taken before the file was touched, and go with the new bytes of their
+// rewrite; old bytes kept aside whole
 // (".varno-kept-") with the new bytes of their rewrite beside them (the
 // same letters) tell a rewrite whose copy into the file may be cut short:
 // the file that is the new bytes is whole and the leftovers go; one that
@@ -409,12 +410,19 @@ RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& n
 {
     RewriteLook look;
     const OwnFiles own = ListOwnFiles(folder, name);
-    for (const auto& entry : own.keeping) {
-        const QByteArray path = folder + entry.second;
+    for (const auto& [letters, entry] : own.keeping) {
+        const QByteArray path = folder + entry;
         const int fd = HoldLeftover(path);
-        if (fd >= 0) {
-            (void)::unlink(path.constData()); // a copy of bytes the file still has
-            (void)::close(fd);
+        if (fd < 0)
+            continue;
+        (void)::unlink(path.constData()); // a copy of bytes the file still has
+        (void)::close(fd);
+        // The new bytes of that rewrite never touched the file either.
+        const auto save = own.save.find(letters);
+        const int fresh = save == own.save.end() ? -1 : HoldLeftover(folder + save->second);
+        if (fresh >= 0) {
+            (void)::unlink((folder + save->second).constData());
+            (void)::close(fresh);
         }
     }
     for (const auto& [letters, entry] : own.kept) {
