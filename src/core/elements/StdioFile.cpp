@@ -511,6 +511,17 @@ bool IsWritersOwnFile(const QString& fileName)
     return own.match(fileName).hasMatch();
 }
 
+bool IsWritersLeftover(const QString& path)
+{
+    if (!IsWritersOwnFile(QFileInfo(path).fileName()))
+        return false;
+    const int fd = HoldLeftover(QFile::encodeName(path));
+    if (fd < 0)
+        return false;
+    (void)::close(fd); // only looked at
+    return true;
+}
+
 // The temporary file beside the one to write: bytes are gathered in a
 // buffer and written out in pieces (a large write goes to the file as it
 // is), and the first refusal is kept with the system's reason (a piece the

@@ -148,6 +148,9 @@ private:
 // while writing it (its new bytes, or old bytes kept aside): never a
 // user's file, passed over by whatever reads a folder.
 bool IsWritersOwnFile(const QString& fileName);
+// Whether the file of that path is one of the writer's own (by its name)
+// that no writer holds: a leftover of a killed save, never a user's file.
+bool IsWritersLeftover(const QString& path);
 
 // Finishes what a rewrite in place of the file path reaches left when it
 // was cut short (see above): done, with CutShortPutBack where the file's
