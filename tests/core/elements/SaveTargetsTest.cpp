@@ -744,7 +744,7 @@ void KilledRewrite(const QString& path, const QByteArray& bytes, KillAt at, long
         g_killAt = at;
         g_killAfter = after;
         g_writes = 0;
-        (void)SetSaveFileSystemCalls(SaveFileSystemCalls{KillingWrite, KillingSync, nullptr});
+        const CScopedHook killing = InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{KillingWrite, KillingSync, nullptr});
         (void)WriteWholeFile(path, bytes);
         ::_exit(5);
     }

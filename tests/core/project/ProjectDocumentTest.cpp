@@ -966,7 +966,8 @@ TEST_F(ProjectDocument, AProjectFileWhoseSaveWasKilledInItsRewriteOpensAsItWasBe
     const pid_t child = ::fork();
     if (child == 0) {
         cut_short_open::g_file = st.st_ino;
-        (void)SetSaveFileSystemCalls(SaveFileSystemCalls{cut_short_open::KilledInTheFile, nullptr, nullptr});
+        const CScopedHook killing =
+            InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{cut_short_open::KilledInTheFile, nullptr, nullptr});
         (void)WriteWholeFile(path, QByteArray(before.size() * 2, 'x'));
         ::_exit(5);
     }
