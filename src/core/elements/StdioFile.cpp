@@ -11,13 +11,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -716,6 +716,10 @@ private:
             (void)::close(file);
             return;
         }
+        // Readable by no more users than the file itself.
+        struct stat mode {};
+        if (::fstat(file, &mode) == 0)
+            (void)::fchmod(kept, mode.st_mode & 0666);
         m_error = CopyInto(file, kept);
         if (!m_error && ::rename(keepingPath.constData(), keptPath.constData()) != 0)
             m_error = errno;

@@ -518,11 +518,12 @@ TEST(SaveInPlace, ARefusedRewriteOfAFileOfMoreNamesPutsTheOldBytesBackUnderEvery
 }
 
 // When the old bytes cannot be put back either, they stay in the file they
-// were kept in, which the status names; the next whole save of the file
-// removes it.
+// were kept in, which the status names, readable by no more users than the
+// file (of mode 600 here); the next whole save of the file removes it.
 TEST(SaveInPlace, OldBytesThatCannotBePutBackStayKeptAsideAndAreNamed)
 {
     save_targets::TwoNames files;
+    ASSERT_EQ(::chmod(save_targets::Enc(files.path).constData(), 0600), 0);
     save_targets::g_halfAt = 3;
     save_targets::g_refuseFrom = 4;
     CScopedHook refused = InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{save_targets::CountedWrite, nullptr, nullptr});
@@ -535,6 +536,9 @@ TEST(SaveInPlace, OldBytesThatCannotBePutBackStayKeptAsideAndAreNamed)
     EXPECT_TRUE(IsWritersOwnFile(kept[0]));
     const QString keptPath = files.root + QLatin1Char('/') + kept[0];
     EXPECT_TRUE(save_targets::ReadAll(keptPath) == save_targets::kOld);
+    struct stat mode {};
+    ASSERT_EQ(::stat(save_targets::Enc(keptPath).constData(), &mode), 0);
+    EXPECT_EQ(mode.st_mode & 0777, 0600u);
     EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(keptPath))) << told.Text().toStdString();
     EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(files.path))) << told.Text().toStdString();
 
