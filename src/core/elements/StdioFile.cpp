@@ -11,12 +11,15 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -57,13 +60,19 @@ QString Native(const QByteArray& path)
 
 // The writer's own files beside the file it writes, hidden and named after
 // it, with no ending of the user's at their end:
-//   .<name>.varno-save-XXXXXX  the new bytes, until they take the file's place;
-//   .<name>.varno-kept-XXXXXX  the old bytes of a file rewritten in place,
-//                              until the new ones are whole in it.
-// Each is locked (flock) by the writer for as long as it is in use, so
-// that a file of that name nobody holds locked is one a writer left behind
-// when it was killed.
+//   .<name>.varno-save-XXXXXX     the new bytes, until they take the file's
+//                                 place (or, for a rewrite in place, until
+//                                 the old bytes kept aside are gone);
+//   .<name>.varno-keeping-XXXXXX  the old bytes of a file to be rewritten in
+//                                 place while they are copied aside;
+//   .<name>.varno-kept-XXXXXX     the same once whole and synced, until the
+//                                 new bytes are whole in the file.
+// The old bytes of a rewrite take the letters of its new bytes' file, so
+// that the two are told together. Each is locked (flock) by the writer for
+// as long as it is in use, so that a file of that name nobody holds locked
+// is one a writer left behind when it was killed.
 constexpr char kSaveTag[] = "save";
+constexpr char kKeepingTag[] = "keeping";
 constexpr char kKeptTag[] = "kept";
 constexpr int kRandomLetters = 6;
 constexpr qsizetype kLongestName = 255;
@@ -96,6 +105,25 @@ bool IsOwnFileOf(const QByteArray& entry, const QByteArray& prefix)
     return true;
 }
 
+// Makes the file of the writer's own of that path, locked: its descriptor
+// (open to read and write); -1 with errno when the folder does not take
+// it, -2 when the name is taken.
+int MakeOwnFileNamed(const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EEXIST ? -2 : -1;
+    // Locked at once; a writer that looks for leftovers may hold it for a
+    // moment and remove it, and the name is taken then.
+    struct stat mine {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::stat(name.constData(), &named) != 0 ||
+        mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
+        (void)::close(fd); // never written
+        return -2;
+    }
+    return fd;
+}
+
 // Makes a new file of the writer's own in folder, locked, and gives its
 // descriptor (open to read and write) and path; -1 with errno when the
 // folder does not take it.
@@ -106,19 +134,11 @@ int MakeOwnFile(const QByteArray& folder, const QByteArray& prefix, QByteArray& 
         QByteArray name = folder + prefix;
         for (int i = 0; i < kRandomLetters; ++i)
             name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
+        const int fd = MakeOwnFileNamed(name);
+        if (fd == -2)
             continue;
         if (fd < 0)
             return -1;
-        // Locked at once; a writer that looks for leftovers may hold it
-        // for a moment and remove it, and the next name is taken then.
-        struct stat mine {}, named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::stat(name.constData(), &named) != 0 ||
-            mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
-            (void)::close(fd); // never written
-            continue;
-        }
         made = name;
         return fd;
     }
@@ -126,59 +146,85 @@ int MakeOwnFile(const QByteArray& folder, const QByteArray& prefix, QByteArray& 
     return -1;
 }
 
-// Removes the files of the writer's own beside a file (prefixes of its
-// name) that no writer holds any more: a killed save's. A file of the
-// kind kept is removed only with keptToo.
-void RemoveLeftovers(const QByteArray& folder, const QByteArray& name, bool keptToo)
+// Syncs a folder's entries to the disk (a name made, renamed or removed),
+// where the system allows it.
+void SyncFolder(const QByteArray& folder)
 {
-    const QByteArray save = OwnFilePrefix(name, kSaveTag);
-    const QByteArray kept = OwnFilePrefix(name, kKeptTag);
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    std::vector<QByteArray> found;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray entryName(entry->d_name);
-        if (IsOwnFileOf(entryName, save) || (keptToo && IsOwnFileOf(entryName, kept)))
-            found.push_back(entryName);
-    }
-    ::closedir(dir);
-    for (const QByteArray& entryName : found) {
-        const QByteArray path = folder + entryName;
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat held {}, named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-            ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
-            (void)::unlink(path.constData()); // a leftover; one already gone is as good
-        (void)::close(fd);
-    }
+    (void)::fsync(fd); // a folder the system does not sync is as good as it gets
+    (void)::close(fd);
 }
 
-// Whether a file of the kind kept that no writer holds lies beside the
-// file: the old bytes of a rewrite in place that was killed.
-bool HasKeptLeftover(const QByteArray& folder, const QByteArray& name)
+// The writer's own files beside a file, of each kind, by their letters.
+struct OwnFiles {
+    std::map<QByteArray, QByteArray> save, keeping, kept;
+};
+
+OwnFiles ListOwnFiles(const QByteArray& folder, const QByteArray& name)
 {
+    const QByteArray save = OwnFilePrefix(name, kSaveTag);
+    const QByteArray keeping = OwnFilePrefix(name, kKeepingTag);
     const QByteArray kept = OwnFilePrefix(name, kKeptTag);
+    OwnFiles own;
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
-        return false;
-    std::vector<QByteArray> found;
-    while (const dirent* entry = ::readdir(dir))
-        if (IsOwnFileOf(QByteArray(entry->d_name), kept))
-            found.push_back(QByteArray(entry->d_name));
+        return own;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray entryName(entry->d_name);
+        const QByteArray letters = entryName.right(kRandomLetters);
+        if (IsOwnFileOf(entryName, save))
+            own.save[letters] = entryName;
+        else if (IsOwnFileOf(entryName, keeping))
+            own.keeping[letters] = entryName;
+        else if (IsOwnFileOf(entryName, kept))
+            own.kept[letters] = entryName;
+    }
     ::closedir(dir);
+    return own;
+}
+
+// A file of the writer's own that nobody holds, held (locked) now: its
+// descriptor, open to read; -1 when it is held, gone or not a regular file.
+int HoldLeftover(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+        return fd;
+    (void)::close(fd);
+    return -1;
+}
+
+// Removes the files of the writer's own beside a file (prefixes of its
+// name) that no writer holds any more: a killed save's. Old bytes kept
+// aside whole are removed only with keptToo, and new bytes of the letters
+// spared stay (a rewrite in place whose file could not be told whole).
+void RemoveLeftovers(const QByteArray& folder, const QByteArray& name, bool keptToo,
+                     const std::set<QByteArray>& spared = {})
+{
+    const OwnFiles own = ListOwnFiles(folder, name);
+    std::vector<QByteArray> found;
+    for (const auto& [letters, entry] : own.save)
+        if (!spared.count(letters))
+            found.push_back(entry);
+    for (const auto& entry : own.keeping)
+        found.push_back(entry.second);
+    if (keptToo)
+        for (const auto& entry : own.kept)
+            found.push_back(entry.second);
     for (const QByteArray& entryName : found) {
-        const int fd = ::open((folder + entryName).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const QByteArray path = folder + entryName;
+        const int fd = HoldLeftover(path);
         if (fd < 0)
             continue;
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        (void)::unlink(path.constData()); // a leftover; one already gone is as good
         (void)::close(fd);
-        if (free)
-            return true;
     }
-    return false;
 }
 
 // The file the system reaches through path, as the system resolves it:
@@ -287,6 +333,160 @@ int CopyInto(int from, int to)
     return SystemFsync(to) != 0 ? errno : 0;
 }
 
+// What a file rewritten in place is, against the old bytes kept aside and
+// the new bytes of its rewrite: the new bytes whole, the old ones whole,
+// something between (each byte the new one or the old one of its place, or
+// nothing yet: a copy cut short, by a kill or by the disk losing what was
+// not synced, of no more bytes than the longer of the two), or something
+// else (changed since, by someone else).
+enum class Rewritten { New, Old, Between, Other };
+
+Rewritten JudgeRewritten(int file, int oldBytes, int newBytes)
+{
+    struct stat f {}, o {}, n {};
+    if (::fstat(file, &f) != 0 || ::fstat(oldBytes, &o) != 0 || ::fstat(newBytes, &n) != 0)
+        return Rewritten::Other;
+    bool isNew = f.st_size == n.st_size;
+    bool isOld = f.st_size == o.st_size;
+    bool between = f.st_size <= std::max(o.st_size, n.st_size);
+    constexpr off_t kChunk = 1 << 20;
+    std::vector<char> at(kChunk), was(kChunk), is(kChunk);
+    auto readAt = [](int fd, std::vector<char>& into, off_t from, off_t size) -> off_t {
+        off_t got = 0;
+        while (got < size) {
+            const ssize_t r = ::pread(fd, into.data() + got, static_cast<size_t>(size - got), from + got);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                break;
+            got += r;
+        }
+        return got;
+    };
+    for (off_t from = 0; from < f.st_size && (isNew || isOld || between); from += kChunk) {
+        const off_t size = std::min<off_t>(kChunk, f.st_size - from);
+        const off_t inFile = readAt(file, at, from, size);
+        const off_t inOld = readAt(oldBytes, was, from, size);
+        const off_t inNew = readAt(newBytes, is, from, size);
+        if (inFile != size || inOld < 0 || inNew < 0)
+            return Rewritten::Other;
+        for (off_t i = 0; i < size; ++i) {
+            const bool asNew = i < inNew && is[i] == at[i];
+            const bool asOld = i < inOld && was[i] == at[i];
+            isNew = isNew && asNew;
+            isOld = isOld && asOld;
+            between = between && (asNew || asOld || at[i] == 0);
+        }
+    }
+    return isNew ? Rewritten::New : isOld ? Rewritten::Old : between ? Rewritten::Between : Rewritten::Other;
+}
+
+// What a look at the leftovers of rewrites in place beside a file did.
+struct RewriteLook {
+    // The old bytes of a rewrite cut short were put back into the file.
+    bool putBack = false;
+    // The system's reason why old bytes could not be put back, or 0.
+    int error = 0;
+    // The letters of rewrites left as they are: their file was changed
+    // since, or could not be read or written.
+    std::set<QByteArray> spared;
+};
+
+// Finishes, beside the file folder + name, what rewrites in place that
+// were cut short (a kill, a power loss) left, as their files tell it:
+// old bytes whose copy aside was not finished (".varno-keeping-") were
+// taken before the file was touched, and go with the new bytes of their
+// rewrite; old bytes kept aside whole
+// (".varno-kept-") with the new bytes of their rewrite beside them (the
+// same letters) tell a rewrite whose copy into the file may be cut short:
+// the file that is the new bytes is whole and the leftovers go; one that
+// is part new, part old gets its old bytes back (every name of it reads
+// them) and synced, and the leftovers go. A file changed since by someone
+// else is left as it is with both. Only leftovers nobody holds are acted
+// on: a writer at work holds its own.
+RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& name)
+{
+    RewriteLook look;
+    const OwnFiles own = ListOwnFiles(folder, name);
+    for (const auto& [letters, entry] : own.keeping) {
+        const QByteArray path = folder + entry;
+        const int fd = HoldLeftover(path);
+        if (fd < 0)
+            continue;
+        (void)::unlink(path.constData()); // a copy of bytes the file still has
+        (void)::close(fd);
+        // The new bytes of that rewrite never touched the file either.
+        const auto save = own.save.find(letters);
+        const int fresh = save == own.save.end() ? -1 : HoldLeftover(folder + save->second);
+        if (fresh >= 0) {
+            (void)::unlink((folder + save->second).constData());
+            (void)::close(fresh);
+        }
+    }
+    for (const auto& [letters, entry] : own.kept) {
+        const QByteArray keptPath = folder + entry;
+        const int kept = HoldLeftover(keptPath);
+        if (kept < 0)
+            continue; // a writer's at work, or gone
+        const auto save = own.save.find(letters);
+        const QByteArray savePath = save == own.save.end() ? QByteArray() : folder + save->second;
+        const int fresh = savePath.isEmpty() ? -1 : HoldLeftover(savePath);
+        const int file = fresh < 0 ? -1 : ::open((folder + name).constData(), O_RDWR | O_CLOEXEC);
+        bool done = false;
+        if (file < 0) {
+            if (fresh >= 0)
+                look.error = errno;
+        } else {
+            switch (JudgeRewritten(file, kept, fresh)) {
+            case Rewritten::New:
+            case Rewritten::Old:
+                done = true;
+                break;
+            case Rewritten::Between:
+                if (const int error = CopyInto(kept, file))
+                    look.error = error;
+                else
+                    done = look.putBack = true;
+                break;
+            case Rewritten::Other:
+                break;
+            }
+        }
+        if (done) {
+            // The old bytes go before the new: old bytes kept aside never
+            // lie beside a file without the new bytes that tell what it is.
+            (void)::unlink(keptPath.constData());
+            SyncFolder(folder);
+            (void)::unlink(savePath.constData());
+        } else {
+            look.spared.insert(letters);
+        }
+        if (file >= 0)
+            (void)::close(file);
+        if (fresh >= 0)
+            (void)::close(fresh);
+        (void)::close(kept);
+    }
+    return look;
+}
+
+// What a look at a file's leftovers did, as a status: the old bytes put
+// back told (and logged); a failure to put them back logged with the
+// system's reason.
+CoreStatus NoteRewriteLook(const RewriteLook& look, const QByteArray& file)
+{
+    if (look.error)
+        qWarning("The cut-short save of %s could not be finished: %s; its old contents stay kept aside beside it",
+                 file.constData(), std::strerror(look.error));
+    if (!look.putBack)
+        return CoreStatus();
+    CoreStatus told = CoreStatus::Done(FileWriteIds::CutShortPutBack, {Native(file)});
+    qWarning("%s", qUtf8Printable(told.Text()));
+    return told;
+}
+
 } // namespace
 
 SaveFileSystemCalls SetSaveFileSystemCalls(const SaveFileSystemCalls& calls)
@@ -294,11 +494,32 @@ SaveFileSystemCalls SetSaveFileSystemCalls(const SaveFileSystemCalls& calls)
     return std::exchange(g_systemCalls, calls);
 }
 
+CoreStatus RecoverCutShortSave(const QString& path)
+{
+    QByteArray reached;
+    int error = 0;
+    if (!ReachedFile(QFile::encodeName(path), reached, error))
+        return CoreStatus();
+    const qsizetype slash = reached.lastIndexOf('/');
+    return NoteRewriteLook(FinishCutShortRewrites(reached.left(slash + 1), reached.mid(slash + 1)), reached);
+}
+
 bool IsWritersOwnFile(const QString& fileName)
 {
-    static const QRegularExpression own(QStringLiteral("^\\..*\\.varno-(save|kept)-[A-Za-z0-9]{6}$"),
+    static const QRegularExpression own(QStringLiteral("^\\..*\\.varno-(save|keeping|kept)-[A-Za-z0-9]{6}$"),
                                         QRegularExpression::DotMatchesEverythingOption);
     return own.match(fileName).hasMatch();
+}
+
+bool IsWritersLeftover(const QString& path)
+{
+    if (!IsWritersOwnFile(QFileInfo(path).fileName()))
+        return false;
+    const int fd = HoldLeftover(QFile::encodeName(path));
+    if (fd < 0)
+        return false;
+    (void)::close(fd); // only looked at
+    return true;
 }
 
 // The temporary file beside the one to write: bytes are gathered in a
@@ -339,11 +560,12 @@ public:
             reason = SystemReason(errno);
             return false;
         }
-        // The temporary files of a killed save, unless a rewrite in place
-        // was killed: the file may then be half written, and what lies
-        // beside it stays until a save of it is whole.
-        if (!HasKeptLeftover(m_folder, m_name))
-            RemoveLeftovers(m_folder, m_name, false);
+        // A rewrite in place that was cut short is finished first (the old
+        // bytes put back where the file is neither), then the temporary
+        // files of a killed save go.
+        const RewriteLook look = FinishCutShortRewrites(m_folder, m_name);
+        (void)NoteRewriteLook(look, m_final); // logged: the save goes on, and tells its own end
+        RemoveLeftovers(m_folder, m_name, false, look.spared);
         const int fd = MakeOwnFile(m_folder, OwnFilePrefix(m_name, kSaveTag), m_temp);
         if (fd < 0) {
             // The folder is the cause: it is named with the system's reason.
@@ -404,11 +626,15 @@ public:
         if (!m_error && !m_inPlace && ::rename(m_temp.constData(), m_final.constData()) != 0)
             m_error = errno;
         if (m_error) {
+            // Where old bytes stay kept aside, the new bytes stay beside
+            // them, so that a later look tells the file's state from them.
+            if (!m_keptPath.isEmpty())
+                m_temp.clear();
             Cancel();
             return false;
         }
         if (m_inPlace)
-            (void)::unlink(m_temp.constData()); // the new bytes are in the file
+            (void)::unlink(m_temp.constData()); // the new bytes are in the file, the old ones gone
         m_temp.clear();
         if (m_lock >= 0)
             (void)::close(std::exchange(m_lock, -1));
@@ -467,6 +693,13 @@ private:
     // the old file itself: its old bytes are kept aside first and put back
     // when the system refuses any of the new ones. Kept aside where they
     // could not be put back (m_keptPath).
+    //
+    // Each step leaves files that tell where it stopped (for a kill or a
+    // power loss; FinishCutShortRewrites): the old bytes are copied under
+    // a name of their own ("keeping", the letters of the new bytes' file)
+    // and renamed ("kept") only once whole and synced, before the file is
+    // touched; the kept bytes go once the new ones are synced in the file,
+    // and the new bytes' file only after them.
     void RewriteInPlace()
     {
         const int file = ::open(m_final.constData(), O_RDWR | O_CLOEXEC);
@@ -474,27 +707,41 @@ private:
             m_error = errno;
             return;
         }
-        QByteArray keptPath;
-        const int kept = MakeOwnFile(m_folder, OwnFilePrefix(m_name, kKeptTag), keptPath);
+        const QByteArray letters = m_temp.right(kRandomLetters);
+        const QByteArray keepingPath = m_folder + OwnFilePrefix(m_name, kKeepingTag) + letters;
+        const QByteArray keptPath = m_folder + OwnFilePrefix(m_name, kKeptTag) + letters;
+        const int kept = MakeOwnFileNamed(keepingPath);
         if (kept < 0) {
-            m_error = errno;
+            m_error = kept == -1 ? errno : EEXIST;
             (void)::close(file);
             return;
         }
+        // Readable by no more users than the file itself.
+        struct stat mode {};
+        if (::fstat(file, &mode) == 0)
+            (void)::fchmod(kept, mode.st_mode & 0666);
         m_error = CopyInto(file, kept);
-        if (!m_error) {
-            m_error = CopyInto(m_lock, file); // the temporary file, read through the descriptor that holds its lock
-            if (m_error && CopyInto(kept, file) != 0) {
-                // Neither the new bytes nor the old are whole in the file:
-                // the old ones stay where they were kept.
-                m_keptPath = keptPath;
-                (void)::close(file);
-                (void)::close(kept);
-                return;
-            }
+        if (!m_error && ::rename(keepingPath.constData(), keptPath.constData()) != 0)
+            m_error = errno;
+        if (m_error) {
+            (void)::unlink(keepingPath.constData());
+            (void)::close(kept);
+            (void)::close(file);
+            return;
+        }
+        SyncFolder(m_folder); // the old bytes are known whole before the file is touched
+        m_error = CopyInto(m_lock, file); // the temporary file, read through the descriptor that holds its lock
+        if (m_error && CopyInto(kept, file) != 0) {
+            // Neither the new bytes nor the old are whole in the file:
+            // the old ones stay where they were kept.
+            m_keptPath = keptPath;
+            (void)::close(file);
+            (void)::close(kept);
+            return;
         }
         (void)::close(file);
         (void)::unlink(keptPath.constData());
+        SyncFolder(m_folder); // gone before the new bytes' file goes
         (void)::close(kept);
     }
 
@@ -616,6 +863,9 @@ bool CStdioFile::Open(const QString& path, UINT)
     m_owned.reset();
     m_device = nullptr;
     m_path = path;
+    // A save of it cut short in a rewrite in place is finished first (the
+    // status is logged: a reader of lines has no message of its own).
+    (void)RecoverCutShortSave(path);
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         return false;

@@ -27,10 +27,24 @@
 // name reads the new bytes or the old ones, and keeps its owner and group.
 //
 // The temporary files are hidden and say what they are
-// (".Demo.vrn.varno-save-XXXXXX", ".Demo.vrn.varno-kept-XXXXXX" for old
-// bytes kept aside), and are locked while in use: those of a killed save
+// (".Demo.vrn.varno-save-XXXXXX" for the new bytes; for old bytes kept
+// aside ".Demo.vrn.varno-keeping-XXXXXX" while they are copied and
+// ".Demo.vrn.varno-kept-XXXXXX" once whole and synced, with the letters of
+// the new bytes' file), and are locked while in use: those of a killed save
 // (nobody holds them) are removed by the next write of that file, and the
 // readers of a folder pass over them (IsWritersOwnFile).
+//
+// A rewrite in place killed (or cut short by a power loss) in the middle
+// of its copy into the file leaves it half written under every name; its
+// files tell how far it went: the old bytes are kept ("kept") before the
+// file is touched, and go before the new bytes' file does. The next write
+// of that file, an open of it to read (Open) and an open of a project file
+// look first (RecoverCutShortSave): a file part new, part old gets its old
+// bytes back in place, under every name, and synced; a file that is the
+// new bytes whole keeps them; old bytes whose copy was not finished
+// ("keeping") are of a file never touched. The leftovers then go. A file
+// changed since by someone else is left as it is, and so are leftovers a
+// writer at work holds.
 #include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
@@ -55,6 +69,9 @@ constexpr UINT OldBytesKept = 7909;
 // "%s could not be written: %s" (the file, the reason), the old file not
 // whole: the reason says where its old contents are.
 constexpr UINT NotWrittenOldKeptAside = 7910;
+// "the save of %s was cut short; its contents before that save were put
+// back" (the file): told where a file is opened.
+constexpr UINT CutShortPutBack = 7911;
 } // namespace FileWriteIds
 
 class CStdioFile {
@@ -131,6 +148,16 @@ private:
 // while writing it (its new bytes, or old bytes kept aside): never a
 // user's file, passed over by whatever reads a folder.
 bool IsWritersOwnFile(const QString& fileName);
+// Whether the file of that path is one of the writer's own (by its name)
+// that no writer holds: a leftover of a killed save, never a user's file.
+bool IsWritersLeftover(const QString& path);
+
+// Finishes what a rewrite in place of the file path reaches left when it
+// was cut short (see above): done, with CutShortPutBack where the file's
+// old bytes were put back (logged too), with nothing to tell otherwise; a
+// file whose old bytes could not be put back is logged with the system's
+// reason and its leftovers stay.
+CoreStatus RecoverCutShortSave(const QString& path);
 
 // Writes a whole file the one way (CStdioFile::Commit): done, or failed
 // with the file and the system's reason, the old file kept.

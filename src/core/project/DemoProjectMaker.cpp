@@ -311,7 +311,13 @@ OlderDemo JudgeOlderDemo(const DemoFolderContents& contents, const DemoRecord& r
         return OlderDemo::Newer;
     // The record itself: the marker, or the record of a making cut short.
     const QString markerName = QString::fromLatin1(record.halfMade ? kMakingFile : kMarkerFile);
-    const bool holdsMore = contents.files.size() > contents.files.count(markerName) || !contents.folders.isEmpty();
+    // What a killed write left (nobody holds it) is the writer's own, not
+    // the user's: passed over, and removed with the maker's files.
+    QStringList files;
+    for (const QString& file : contents.files)
+        if (file != markerName && !IsWritersLeftover(QDir(projectFolder).filePath(file)))
+            files << file;
+    const bool holdsMore = !files.isEmpty() || !contents.folders.isEmpty();
     if (!record.marker && holdsMore)
         return OlderDemo::Unreadable;
     if (record.version >= 0 && record.files.empty() && holdsMore)
@@ -325,9 +331,7 @@ OlderDemo JudgeOlderDemo(const DemoFolderContents& contents, const DemoRecord& r
     for (const QString& f : contents.folders)
         if (!makersFolders.contains(f))
             return OlderDemo::Changed;
-    for (const QString& file : contents.files) {
-        if (file == markerName)
-            continue;
+    for (const QString& file : files) {
         const auto recorded = record.files.find(file);
         if (recorded == record.files.end() || DemoFileDigest(QDir(projectFolder).filePath(file)) != recorded->second)
             return OlderDemo::Changed;

@@ -329,6 +329,10 @@ BOOL CVARNODoc::OnNewDocument()
 
 BOOL CVARNODoc::OnOpenDocument(const QString& path)
 {
+    // A save of the file cut short in a rewrite in place is finished first,
+    // and the user told where its old contents were put back.
+    if (const CoreStatus recovered = RecoverCutShortSave(path); recovered.id() != 0)
+        ShowStatus(recovered);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ReportSaveLoadException(path, CFileException(CFileException::fileNotFound, path, file.errorString()), false);

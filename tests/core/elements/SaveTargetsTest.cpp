@@ -18,18 +18,23 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -513,11 +518,12 @@ TEST(SaveInPlace, ARefusedRewriteOfAFileOfMoreNamesPutsTheOldBytesBackUnderEvery
 }
 
 // When the old bytes cannot be put back either, they stay in the file they
-// were kept in, which the status names; the next whole save of the file
-// removes it.
+// were kept in, which the status names, readable by no more users than the
+// file (of mode 600 here); the next whole save of the file removes it.
 TEST(SaveInPlace, OldBytesThatCannotBePutBackStayKeptAsideAndAreNamed)
 {
     save_targets::TwoNames files;
+    ASSERT_EQ(::chmod(save_targets::Enc(files.path).constData(), 0600), 0);
     save_targets::g_halfAt = 3;
     save_targets::g_refuseFrom = 4;
     CScopedHook refused = InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{save_targets::CountedWrite, nullptr, nullptr});
@@ -530,6 +536,9 @@ TEST(SaveInPlace, OldBytesThatCannotBePutBackStayKeptAsideAndAreNamed)
     EXPECT_TRUE(IsWritersOwnFile(kept[0]));
     const QString keptPath = files.root + QLatin1Char('/') + kept[0];
     EXPECT_TRUE(save_targets::ReadAll(keptPath) == save_targets::kOld);
+    struct stat mode {};
+    ASSERT_EQ(::stat(save_targets::Enc(keptPath).constData(), &mode), 0);
+    EXPECT_EQ(mode.st_mode & 0777, 0600u);
     EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(keptPath))) << told.Text().toStdString();
     EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(files.path))) << told.Text().toStdString();
 
@@ -655,6 +664,8 @@ TEST(SaveLeftovers, TheWritersOwnFilesAreKnownByName)
     } names[] = {
         {".Demo.vrn.varno-save-AbC123", true},
         {".Demo.vrn.varno-kept-abcdef", true},
+        {".Demo.vrn.varno-keeping-abcdef", true},
+        {".Demo.vrn.varno-keeping-abc", false},
         {".x.varno-save-000000", true},
         {"Demo.vrn", false},
         {"Demo.vrn.RdxTaP", false},
@@ -666,4 +677,203 @@ TEST(SaveLeftovers, TheWritersOwnFilesAreKnownByName)
     };
     for (const auto& n : names)
         EXPECT_EQ(IsWritersOwnFile(QString::fromUtf8(n.name)), n.own) << n.name;
+}
+
+// ---------------------------------------------------------------- cut short
+
+namespace save_targets {
+
+// Where a child's rewrite in place is killed (kill -9).
+enum class KillAt {
+    CopyAside,  // halfway through the copy of the old bytes aside
+    IntoFile,   // after g_killAfter bytes of the copy into the file
+    FileSynced, // once the new bytes are synced in the file
+};
+
+KillAt g_killAt = KillAt::IntoFile;
+long g_killAfter = 0; // -1: all the bytes of the write
+ino_t g_file = 0;
+
+bool IsTheFile(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_ino == g_file;
+}
+
+long KillingWrite(int fd, const void* data, unsigned long size)
+{
+    ++g_writes;
+    if (g_killAt == KillAt::CopyAside && g_writes == 2) {
+        (void)::write(fd, data, size / 2);
+        ::raise(SIGKILL);
+    }
+    if (g_killAt == KillAt::IntoFile && IsTheFile(fd)) {
+        const unsigned long part = g_killAfter < 0 ? size : std::min<unsigned long>(size, g_killAfter);
+        (void)::write(fd, data, part);
+        ::raise(SIGKILL);
+    }
+    return ::write(fd, data, size);
+}
+
+int KillingSync(int fd)
+{
+    const int synced = ::fsync(fd);
+    if (g_killAt == KillAt::FileSynced && IsTheFile(fd))
+        ::raise(SIGKILL);
+    return synced;
+}
+
+// The system's write, which refuses the new bytes of a save (a disk full
+// for its temporary file) and takes every other.
+long RefusingSaveWrite(int fd, const void* data, unsigned long size)
+{
+    char target[PATH_MAX + 1] = {};
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::readlink(link.constData(), target, PATH_MAX) > 0 && std::strstr(target, ".varno-save-")) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
+
+// Rewrites path (a file of more names) with bytes in a child process
+// that is killed at the point given.
+void KilledRewrite(const QString& path, const QByteArray& bytes, KillAt at, long after = 0)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(Enc(path).constData(), &st), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        g_file = st.st_ino;
+        g_killAt = at;
+        g_killAfter = after;
+        g_writes = 0;
+        const CScopedHook killing = InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{KillingWrite, KillingSync, nullptr});
+        (void)WriteWholeFile(path, bytes);
+        ::_exit(5);
+    }
+    int state = 0;
+    while (::waitpid(child, &state, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFSIGNALED(state) && WTERMSIG(state) == SIGKILL) << "the rewrite was not killed in the middle";
+}
+
+} // namespace save_targets
+
+// A rewrite in place killed in the middle leaves files that tell how far
+// it went, and the next look at the file (an open to read, a write even
+// one the disk then refuses, a project's open) finishes it: a file killed
+// in the middle of the copy into it (part new, part old, or the new bytes
+// over longer old ones not cut yet) gets its old bytes back under every
+// name, and the project's open tells it with the file's name; a file whose
+// new bytes were synced keeps them; a file killed before it was touched
+// (the old bytes half copied aside) stays as it was. Nothing is left
+// beside it.
+TEST(SaveCutShort, TheNextLookAtAFileKilledInTheMiddleOfItsRewriteFindsItWholeUnderEveryName)
+{
+    using save_targets::kNew;
+    using save_targets::kOld;
+    using save_targets::KillAt;
+    const struct {
+        const char* name;
+        QByteArray before, written;
+        KillAt at;
+        long after;
+        bool putBack; // else: the file as the kill left it
+    } kills[] = {
+        {"killed after 700 bytes of the copy into the file", kOld, kNew, KillAt::IntoFile, 700, true},
+        {"killed with the shorter new bytes copied over the old, not cut yet", kNew, kOld, KillAt::IntoFile, -1, true},
+        {"killed once the new bytes were synced in the file", kOld, kNew, KillAt::FileSynced, 0, false},
+        {"killed halfway through the copy of the old bytes aside", kOld, kNew, KillAt::CopyAside, 0, false},
+    };
+    enum class Look { Open, RefusedWrite, ProjectOpen };
+    const std::pair<Look, const char*> looks[] = {
+        {Look::Open, "opened to read"},
+        {Look::RefusedWrite, "written, the disk refusing the write"},
+        {Look::ProjectOpen, "looked at as a project's open does"},
+    };
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    for (const auto& k : kills) {
+        for (const auto& [look, lookName] : looks) {
+            SCOPED_TRACE(std::string(k.name) + ", then " + lookName);
+            save_targets::TwoNames files;
+            save_targets::Put(files.path, k.before);
+            save_targets::KilledRewrite(files.path, k.written, k.at, k.after);
+            const QByteArray left = save_targets::ReadAll(files.path);
+            EXPECT_TRUE(save_targets::ReadAll(files.other) == left);
+            EXPECT_EQ(left == k.before || left == k.written, !k.putBack) << "not killed where it was meant to be";
+            EXPECT_GT(save_targets::EntriesOf(files.root).size(), 2) << "nothing left beside the file";
+            const QByteArray whole = k.at == KillAt::FileSynced ? k.written : k.before;
+
+            CoreStatus told;
+            switch (look) {
+            case Look::Open: {
+                CStdioFile file;
+                ASSERT_TRUE(file.Open(files.path));
+                EXPECT_TRUE(file.Device()->readAll() == whole);
+                break;
+            }
+            case Look::RefusedWrite: {
+                CScopedHook refused =
+                    InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{save_targets::RefusingSaveWrite, nullptr, nullptr});
+                EXPECT_FALSE(WriteWholeFile(files.path, "never written").ok());
+                break;
+            }
+            case Look::ProjectOpen:
+                told = RecoverCutShortSave(files.path);
+                EXPECT_TRUE(told.ok());
+                EXPECT_EQ(told.id(), k.putBack ? FileWriteIds::CutShortPutBack : 0u);
+                if (k.putBack) {
+                    EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(files.path))) << told.Text().toStdString();
+                }
+                break;
+            }
+            files.ExpectBoth(whole);
+        }
+    }
+}
+
+// Leftovers of a rewrite that a writer holds (locked) are its own at
+// work: they stay, and so does the file, until nobody holds them. A file
+// changed since the kill by someone else (neither the new bytes nor the
+// old, nor something between) stays as it is, its leftovers with it; the
+// next whole save of it removes them.
+TEST(SaveCutShort, HeldLeftoversAndAFileChangedSinceStayAsTheyAre)
+{
+    {
+        SCOPED_TRACE("held");
+        save_targets::TwoNames files;
+        save_targets::KilledRewrite(files.path, save_targets::kNew, save_targets::KillAt::IntoFile, 700);
+        const QByteArray half = save_targets::ReadAll(files.path);
+        const QStringList left = save_targets::EntriesOf(files.root);
+        const QStringList kept = left.filter(QStringLiteral(".varno-kept-"));
+        ASSERT_EQ(kept.size(), 1) << left.join(QLatin1Char('|')).toStdString();
+        const int held = ::open(save_targets::Enc(files.root + QLatin1Char('/') + kept[0]).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(files.path));
+        EXPECT_TRUE(file.Close().ok());
+        EXPECT_EQ(RecoverCutShortSave(files.path).id(), 0u);
+        EXPECT_TRUE(save_targets::ReadAll(files.path) == half);
+        EXPECT_EQ(save_targets::EntriesOf(files.root), left);
+        ::close(held);
+        EXPECT_EQ(RecoverCutShortSave(files.path).id(), FileWriteIds::CutShortPutBack);
+        files.ExpectBoth(save_targets::kOld);
+    }
+    {
+        SCOPED_TRACE("changed since");
+        save_targets::TwoNames files;
+        save_targets::KilledRewrite(files.path, save_targets::kNew, save_targets::KillAt::IntoFile, 700);
+        const QStringList left = save_targets::EntriesOf(files.root);
+        const QByteArray theirs = QByteArray("written by another program since\n").repeated(20);
+        save_targets::Put(files.path, theirs);
+        EXPECT_EQ(RecoverCutShortSave(files.path).id(), 0u);
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(files.path));
+        EXPECT_TRUE(file.Device()->readAll() == theirs);
+        EXPECT_EQ(save_targets::EntriesOf(files.root), left);
+        ASSERT_TRUE(WriteWholeFile(files.path, save_targets::kNew).ok());
+        files.ExpectBoth(save_targets::kNew);
+    }
 }

@@ -54,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,7 @@
 #include <map>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include <chrono>
 #include <thread>
@@ -816,6 +818,19 @@ TEST(DemoProjectFile, AReplacementCutShortIsPutRightAtTheNextStart)
             || name.endsWith(QLatin1String(".daq")))
             halfMade[name] = bytes;
     ASSERT_FALSE(halfMade.empty());
+    // A write of the making killed in the middle: its temporary file left
+    // beside the project file, held by a writer at work in another
+    // instance (heldBy) or by nobody.
+    int heldBy = -1;
+    const auto killedWrite = [&](const QString& d, bool held) {
+        WriteHalfMade(WithoutMarker(demoFiles), d);
+        const QString left = QDir(d).filePath(QStringLiteral(".Demo.vrn.varno-save-AbC123"));
+        WriteAll(left, "half a project");
+        if (held) {
+            heldBy = ::open(QFile::encodeName(left).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(heldBy, LOCK_EX | LOCK_NB), 0);
+        }
+    };
     const struct {
         const char* name;
         std::function<void(const QString& demo, const QString& aside)> cut;
@@ -824,6 +839,10 @@ TEST(DemoProjectFile, AReplacementCutShortIsPutRightAtTheNextStart)
         {"before the new folder was made", [](const QString&, const QString&) {}, 0},
         {"with the new folder empty", [](const QString& d, const QString&) { ASSERT_TRUE(QDir().mkpath(d)); }, 0},
         {"halfway through the making", [&](const QString& d, const QString&) { WriteHalfMade(halfMade, d); }, 0},
+        {"in the middle of a write, its temporary file left",
+         [&](const QString& d, const QString&) { killedWrite(d, false); }, 0},
+        {"in the middle of a write, its temporary file held by a writer at work",
+         [&](const QString& d, const QString&) { killedWrite(d, true); }, demo::DemoIds::MadeBesideHalfMade},
         {"with the project file written, the marker not",
          [&](const QString& d, const QString&) { WriteHalfMade(WithoutMarker(demoFiles), d); }, 0},
         {"with the new demo made whole, the older partly removed",
@@ -888,6 +907,8 @@ TEST(DemoProjectFile, AReplacementCutShortIsPutRightAtTheNextStart)
             EXPECT_EQ(FilesOf(aside), asideBefore);
             EXPECT_EQ(FilesOf(own), ownBefore);
         }
+        if (heldBy >= 0)
+            ::close(std::exchange(heldBy, -1));
     }
 }
 
@@ -958,6 +979,12 @@ TEST(DemoProjectFile, AFirstMakingCutShortIsMadeAgainOrToldWhereItIs)
     } cases[] = {
         {"untouched, with its record", [&](const QString& d) { WriteHalfMade(halfMade, d); }, 0},
         {"with its project file written, untouched", [&](const QString& d) { WriteHalfMade(WithoutMarker(demoFiles), d); }, 0},
+        {"with a killed write's temporary file left",
+         [&](const QString& d) {
+             WriteHalfMade(halfMade, d);
+             WriteAll(QDir(d).filePath(QStringLiteral(".Demo_model.txt.varno-kept-x1y2z3")), "old bytes kept aside");
+         },
+         0},
         {"with the user's notes beside",
          [&](const QString& d) {
              WriteHalfMade(halfMade, d);

@@ -5,6 +5,7 @@
 
 #include "core/acquisition/OmraChDB.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/elements/StdioFile.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
@@ -20,6 +21,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace project_test;
 using testing_support::Bytes;
@@ -914,4 +923,68 @@ TEST_F(ProjectDocument, NewProjectStopsAtEveryRefusal)
     newProject.Restore();
     EXPECT_FALSE(QFileInfo::exists(Path("P")));
     EXPECT_TRUE(m_window.calls.isEmpty());
+}
+
+namespace cut_short_open {
+
+ino_t g_file = 0;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// The system's write, which stops the process (kill -9) after 700 bytes
+// of a write into the file g_file.
+long KilledInTheFile(int fd, const void* data, unsigned long size)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_ino == g_file) {
+        (void)::write(fd, data, std::min<unsigned long>(size, 700));
+        ::raise(SIGKILL);
+    }
+    return ::write(fd, data, size);
+}
+
+} // namespace cut_short_open
+
+// A project file of two names whose save was killed in the middle of its
+// rewrite in place opens as it was saved before: its old bytes put back
+// under both names, and the user told which file.
+TEST_F(ProjectDocument, AProjectFileWhoseSaveWasKilledInItsRewriteOpensAsItWasBefore)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    const QString path = Path("Cut/Cut.vrn");
+    const QString other = Path("Cut/hard.vrn");
+    ASSERT_TRUE(MakeProject()->DoSave(path, TRUE));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const QByteArray before = cut_short_open::ReadAll(path);
+    const QStringList files = FilesIn(Path("Cut"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        cut_short_open::g_file = st.st_ino;
+        const CScopedHook killing =
+            InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{cut_short_open::KilledInTheFile, nullptr, nullptr});
+        (void)WriteWholeFile(path, QByteArray(before.size() * 2, 'x'));
+        ::_exit(5);
+    }
+    int state = 0;
+    while (::waitpid(child, &state, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFSIGNALED(state) && WTERMSIG(state) == SIGKILL) << "the save was not killed in the middle";
+    ASSERT_NE(cut_short_open::ReadAll(path), before) << "the file was not touched";
+    env.ui().Clear();
+
+    CVARNODoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path));
+    EXPECT_EQ(ChildNames(*opened.GetProject()), ChildNames(*MakeProject()->GetProject()));
+    EXPECT_EQ(cut_short_open::ReadAll(path), before);
+    EXPECT_EQ(cut_short_open::ReadAll(other), before);
+    EXPECT_EQ(FilesIn(Path("Cut")), files);
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              FormatResString(FileWriteIds::CutShortPutBack, {QDir::toNativeSeparators(path)}));
 }

@@ -1124,7 +1124,9 @@ TEST(UFImportNodeTable, ATableThatCannotBeWrittenIsToldWithItsNameAndTheSystemsR
     EXPECT_EQ(told.id(), FileWriteIds::NotWritten);
     EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(table))) << told.Text().toStdString();
     EXPECT_TRUE(told.Text().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << told.Text().toStdString();
-    EXPECT_EQ(QDir(GetProjectFolder()).entryList({QStringLiteral("UFNodeTable.txt*")}, QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(GetProjectFolder())
+                  .entryList({QStringLiteral("UFNodeTable.txt*"), QStringLiteral(".UFNodeTable.txt*")},
+                             QDir::Files | QDir::Hidden),
               QStringList());
 }
 
