@@ -69,8 +69,8 @@ constexpr UINT OldBytesKept = 7909;
 // "%s could not be written: %s" (the file, the reason), the old file not
 // whole: the reason says where its old contents are.
 constexpr UINT NotWrittenOldKeptAside = 7910;
-// "the save of %s was cut short; its contents before that save were put
-// back" (the file): told where a file is opened.
+// "The save of %s was cut short; its contents from before that save were
+// put back." (the file): told where a file is opened.
 constexpr UINT CutShortPutBack = 7911;
 } // namespace FileWriteIds
 
