@@ -1,6 +1,5 @@
 #include "core/elements/StdioFile.h"
 
-#include "platform/Exceptions.h"
 #include "platform/Resources.h"
 #include "platform/UnfinishedWrites.h"
 
@@ -520,7 +519,7 @@ CStdioFile::~CStdioFile()
     // for whole unseen. Left without a failure or an exception on its way,
     // its writer forgot to finish it.
     if (m_saveFile && !m_saveFile->Failed() && std::uncaught_exceptions() <= m_exceptionsAtOpen)
-        NoteUnfinishedWriteDropped();
+        NoteUnfinishedWriteDropped(QDir::toNativeSeparators(m_path));
     Abort();
 }
 
@@ -600,14 +599,30 @@ CoreStatus CStdioFile::Discard()
     return NotWritten();
 }
 
-CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes)
+CoreStatus WriteFileWith(const QString& path, const FileFill& fill)
 {
     CStdioFile file;
-    CoreStatus opened = file.OpenToWrite(path);
-    if (!opened.ok())
+    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
         return opened;
-    (void)file.Write(bytes); // a refusal is told by the commit, with its reason
+    CoreStatus filled;
+    try {
+        filled = fill(file);
+    } catch (...) {
+        file.Abort();
+        throw;
+    }
+    if (!filled.ok()) {
+        // The fill's own status says why; the writer's refusal, if any, is
+        // in its reason (FailureReason) for the fill that tells it.
+        const CoreStatus discarded = file.Discard();
+        return filled.id() || discarded.ok() ? filled : discarded;
+    }
     return file.Commit();
+}
+
+CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    return WriteFileWith(path, [&bytes](CStdioFile& file) { return file.Write(bytes); });
 }
 
 bool CStdioFile::Open(const QString& path, UINT)
@@ -627,12 +642,19 @@ bool CStdioFile::Open(const QString& path, UINT)
 CoreStatus CStdioFile::Close()
 {
     if (m_saveFile)
-        return Commit();
+        return CoreStatus(); // finished by WriteFileWith
     if (m_owned)
         m_owned->close();
     m_owned.reset();
     m_device = nullptr;
     return CoreStatus();
+}
+
+QString CStdioFile::FailureReason() const
+{
+    if (m_saveFile && m_saveFile->Failed())
+        return m_saveFile->Reason();
+    return m_reason;
 }
 
 bool CStdioFile::IsOpen() const
@@ -666,9 +688,8 @@ void CStdioFile::WriteString(const QString& text)
             out.append('\r');
         out.append(c);
     }
-    const CoreStatus written = Write(out);
-    if (!written.ok())
-        throw CFileException(CFileException::generic, m_path, written.Text());
+    if (const CoreStatus written = Write(out); !written.ok())
+        return; // kept: WriteFileWith tells it, and the file is not committed
 }
 
 qint64 CStdioFile::GetPosition() const
