@@ -91,19 +91,24 @@ BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, i
                  const COTDataList& columns, MakeSection&& make)
 {
     try {
-        CStdioFile file;
-        if (!file.OpenToWrite(path).ok()) {
+        // A write error (a full disk) leaves the old file as it was.
+        bool opened = false;
+        const CoreStatus written = WriteFileWith(path, [&](CStdioFile& file) {
+            opened = true;
+            for (const auto& [title, kind] : blocks) {
+                file.WriteString(QString::fromLatin1(title) + QLatin1Char('\n'));
+                for (int a = 0; a < orderCount; ++a) {
+                    if (make(kind, a) && columns.GetSize() > 0)
+                        WriteSection(file, columns, a);
+                }
+            }
+            return CoreStatus();
+        });
+        if (!opened) {
             AfxMessageBox(kFileNotOpened, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
-        for (const auto& [title, kind] : blocks) {
-            file.WriteString(QString::fromLatin1(title) + QLatin1Char('\n'));
-            for (int a = 0; a < orderCount; ++a) {
-                if (make(kind, a) && columns.GetSize() > 0)
-                    WriteSection(file, columns, a);
-            }
-        }
-        if (const CoreStatus written = file.Commit(); !written.ok()) {
+        if (!written.ok()) {
             AfxMessageBox(written.Text(), MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }

@@ -599,11 +599,12 @@ CoreStatus CStdioFile::Discard()
     return NotWritten();
 }
 
-CoreStatus WriteFileWith(const QString& path, const FileFill& fill)
+CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told)
 {
     CStdioFile file;
+    auto writerFailed = [&](CoreStatus own) { return told ? told(file.FailureReason()) : own; };
     if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
-        return opened;
+        return writerFailed(opened);
     CoreStatus filled;
     try {
         filled = fill(file);
@@ -612,12 +613,22 @@ CoreStatus WriteFileWith(const QString& path, const FileFill& fill)
         throw;
     }
     if (!filled.ok()) {
-        // The fill's own status says why; the writer's refusal, if any, is
-        // in its reason (FailureReason) for the fill that tells it.
-        const CoreStatus discarded = file.Discard();
-        return filled.id() || discarded.ok() ? filled : discarded;
+        // The fill's own message says why; a fill that gave up with nothing
+        // to tell, or with Write's status, after the system refused a write
+        // is told the writer's way.
+        const bool refused = file.Refused();
+        CoreStatus discarded = file.Discard();
+        const bool writers = filled.id() == 0 || filled.id() == FileWriteIds::NotWritten;
+        return refused && writers ? writerFailed(discarded) : filled;
     }
-    return file.Commit();
+    if (CoreStatus committed = file.Commit(); !committed.ok())
+        return writerFailed(committed);
+    return CoreStatus();
+}
+
+CoreStatus WriteFileWith(const QString& path, const FileFill& fill)
+{
+    return WriteFileWith(path, fill, nullptr);
 }
 
 CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes)
@@ -648,6 +659,11 @@ CoreStatus CStdioFile::Close()
     m_owned.reset();
     m_device = nullptr;
     return CoreStatus();
+}
+
+bool CStdioFile::Refused() const
+{
+    return m_saveFile && m_saveFile->Failed();
 }
 
 QString CStdioFile::FailureReason() const

@@ -52,12 +52,20 @@ struct StdioFileProtocol;
 using FileFill = std::function<CoreStatus(CStdioFile& file)>;
 
 // Writes a file the one way: opens it (a temporary file beside it), lets
-// fill write it, and commits it when fill is done. Failed with fill's own
-// status when it failed, else with the file and the system's reason when
-// the system refused a write, the sync or the rename; either way the old
-// file stays. An exception out of fill leaves the old file too, and goes
+// fill write it, and commits it when fill is done. Failed with the file
+// and the system's reason when the system refused to open it, a write
+// (fill failing with nothing to tell or with Write's status), the sync or
+// the rename; else with fill's own status when it failed. Either way the
+// old file stays. An exception out of fill leaves the old file too, and goes
 // on to the caller.
 [[nodiscard]] CoreStatus WriteFileWith(const QString& path, const FileFill& fill);
+
+// How a caller tells a failure of the writer itself (the file not opened, a
+// write, the sync or the rename refused) in its own words: given the
+// system's reason, the status to give.
+using FileNotWritten = std::function<CoreStatus(const QString& reason)>;
+// The same, the writer's own failures told by told.
+[[nodiscard]] CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told);
 
 namespace FileWriteIds {
 // "%s could not be written: %s" (the file, the system's reason), with the
@@ -103,6 +111,9 @@ public:
     // do nothing, and the status of WriteFileWith tells it with the file
     // and the system's reason.
     void WriteString(const QString& text);
+    // Whether the system refused a write to the file being written (the
+    // writes after it do nothing), for a fill that stops at once.
+    [[nodiscard]] bool Refused() const;
     // The system's reason of the last failure to open, write or commit
     // (of a write refused while a fill writes, at once).
     QString FailureReason() const;
@@ -124,7 +135,7 @@ public:
 private:
     // The protocol's steps, for WriteFileWith (and for the tests of the
     // protocol itself, StdioFileProtocol) only.
-    friend CoreStatus WriteFileWith(const QString& path, const FileFill& fill);
+    friend CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told);
     friend struct StdioFileProtocol;
 
     // Opens a file for writing (a temporary file beside it until Commit).
