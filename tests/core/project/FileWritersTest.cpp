@@ -22,6 +22,7 @@
 #include "platform/Exceptions.h"
 #include "platform/UnfinishedWrites.h"
 #include "support/StatusTexts.h"
+#include "support/StdioFileProtocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,14 +234,10 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
          [](const QString& path) { return TextOfWriteStatus(ufgen::WriteNodeTable(path, ufgen::StandardRunUp())); }},
         {"text file", "text.txt",
          [](const QString& path) {
-             CStdioFile file;
-             EXPECT_TRUE(file.OpenToWrite(path).ok());
-             try {
+             return TextOfWriteStatus(WriteFileWith(path, [](CStdioFile& file) {
                  file.WriteString(QStringLiteral("a line longer than the disk holds\n"));
-             } catch (const CFileException& e) {
-                 return e.Message();
-             }
-             return TextOfWriteStatus(file.Close());
+                 return CoreStatus();
+             }));
          }},
         {"project file", "p.vrn",
          [&doc](const QString& path) { return TextOfWriteStatus(doc.SaveDocumentFile(path)); }},
@@ -272,7 +269,7 @@ TEST(FileWrite, ATextFileLeftWithoutCloseIsDropped)
     project_test::WriteFile(path, "old");
     {
         CStdioFile file;
-        ASSERT_TRUE(file.OpenToWrite(path).ok());
+        ASSERT_TRUE(StdioFileProtocol::OpenToWrite(file, path).ok());
         file.WriteString(QStringLiteral("new, never closed\n"));
     }
     // The writer that left it is told to the tests.
@@ -290,7 +287,7 @@ TEST(FileWrite, OnlyACommitThatSucceededReplacesTheOldFile)
     project_test::WriteFile(path, "old");
     {
         CStdioFile file;
-        ASSERT_TRUE(file.OpenToWrite(path).ok());
+        ASSERT_TRUE(StdioFileProtocol::OpenToWrite(file, path).ok());
         ASSERT_TRUE(file.Write("new, never committed").ok());
     }
     EXPECT_EQ(TakeUnfinishedWritesDropped(), 1);
