@@ -225,13 +225,26 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
     // of their classes' names, the C and C++ libraries' and the system's
     // own, and a copy, rename or link that may put bytes where a user's
     // file was (a file removed and then copied over).
+    // The writers libraries offer are found too: an image's or a plot's
+    // save, the image and PDF writers, a copy or resize by the file
+    // system's library, a process's output sent to a file, the C++
+    // library's file buffers and output modes, and open modes written
+    // unqualified (in a QFile subclass, or after using enum). The one
+    // writer's steps one by one are its own and its tests' (StdioFileProtocol).
     const char* pattern = R"(\bQSaveFile\b|\bcommit\(\)|)"
                           R"(\b(QIODevice|QIODeviceBase|QFile|QFileDevice|QTemporaryFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b|)"
-                          R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b|\bcreat\(|\bf(d|re)?open\(|\bo?fstream\b|\bfwrite\(|::write\(|)"
-                          R"(\bftruncate\(|\bQFile::(copy|rename|link)\(|\.(copy|rename|link)\(|\brename(at)?\()";
+                          R"(\b(WriteOnly|ReadWrite|Truncate|NewOnly)\b|[(|,]\s*Append\b(?!\s*\()|\busing\s+enum\b|)"
+                          R"(\busing\s+(QIODevice|QIODeviceBase|QFile|QFileDevice)::|)"
+                          R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b|\bcreat\(|\bf(d|re)?open\(|\bw?o?fstream\b|\bfwrite\(|::write\(|)"
+                          R"(\bbasic_(o|io)?fstream\b|\b(basic_)?w?filebuf\b|\bios(_base)?::(out|app|trunc)\b|)"
+                          R"(\bftruncate\(|\bQFile::(copy|rename|link)\(|\.(copy|rename|link)\(|\brename(at)?\(|)"
+                          R"((\.|->)save\(\s*[^)\s]|\bsave(Png|Pdf|Jpg|Bmp|Rastered)\b|\bQImageWriter\b|\bQPdfWriter\b|)"
+                          R"(\bQTextDocumentWriter\b|\bsetOutputFileName\b|\bsetStandard(Output|Error)File\b|)"
+                          R"(\bcopy_file\b|\bcopy_symlink\b|\bresize_file\b|\bfilesystem::(copy|create_(hard_|sym)?link)\b|)"
+                          R"(\b(QFile|QFileDevice|QTemporaryFile)::resize\b|\bStdioFileProtocol\b|\bOpenToWrite\()";
     const QString oneWay = QStringLiteral("the one way");
     const QString memory = QStringLiteral("a buffer in memory");
-    ExpectNone("Every file is written one way, CStdioFile (core/elements/StdioFile.h): the bytes go to a temporary "
+    ExpectNone("Every file is written one way, by one call to WriteFileWith (core/elements/StdioFile.h): the bytes go to a temporary "
                "file beside it, which is written out, synced and closed and only then renamed over the old one, the "
                "old file kept on any failure and the message naming the file and the system's reason. No other "
                "code opens a file for writing (in place or not), or copies, renames or links over one:",
@@ -240,6 +253,11 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                 {"src/core/elements/StdioFile.cpp", "::open(m_final.constData(), O_RDWR | O_CLOEXEC)", oneWay + QStringLiteral(": a file of more names, or of an owner or group a new file cannot take, rewritten in place from whole synced new bytes, its old bytes kept aside and put back on failure")},
                 {"src/core/elements/StdioFile.cpp", "::ftruncate(to, length)", oneWay + QStringLiteral(": the length of a file rewritten in place, or of its old bytes put back")},
                 {"src/core/elements/StdioFile.cpp", "open(QIODevice::WriteOnly | QIODevice::Unbuffered)", oneWay + QStringLiteral(": the device over its temporary file")},
+                {"src/core/elements/StdioFile.h", "struct StdioFileProtocol;", oneWay + QStringLiteral(": its steps one by one, for its own tests")},
+                {"src/core/elements/StdioFile.h", "friend struct StdioFileProtocol;", oneWay + QStringLiteral(": its steps one by one, for its own tests")},
+                {"src/core/elements/StdioFile.h", "CoreStatus OpenToWrite(const QString& path);", oneWay + QStringLiteral(": its own step, private")},
+                {"src/core/elements/StdioFile.cpp", "CStdioFile::OpenToWrite(", oneWay + QStringLiteral(": its own step")},
+                {"src/core/elements/StdioFile.cpp", "file.OpenToWrite(path)", oneWay + QStringLiteral(": WriteFileWith")},
                 {"src/core/elements/StdioFile.cpp", "::write(fd, data, size)", oneWay + QStringLiteral(": its pieces")},
                 {"src/core/elements/StdioFile.cpp", "::rename(m_temp.constData()", oneWay + QStringLiteral(": the synced file over the old one")},
                 {"src/core/project/DemoProjectMaker.cpp", "probe.open(QIODevice::WriteOnly)", "a probe of the demo's folder, removed at once: no file is written"},
