@@ -275,6 +275,104 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                 {"src/core/analysis/InputPowerExport.cpp", "buffer.open(QIODevice::WriteOnly)", memory}});
 }
 
+namespace {
+
+// Where the statement that ends at end (just before its ".ok();") starts in
+// the blanked text; -1 when it is inside parentheses (a condition, an
+// argument), where its value is read.
+qsizetype StatementStart(const QString& text, qsizetype end)
+{
+    int depth = 0;
+    for (qsizetype i = end - 1; i >= 0; --i) {
+        const QChar c = text[i];
+        if (c == u')' || c == u']')
+            ++depth;
+        else if (c == u'(' || c == u'[') {
+            if (--depth < 0)
+                return -1;
+        } else if (depth == 0 && (c == u';' || c == u'{' || c == u'}'))
+            return i + 1;
+    }
+    return 0;
+}
+
+// The text of a statement outside its parentheses and braces.
+QString TopLevel(const QString& statement)
+{
+    QString top;
+    int depth = 0;
+    for (const QChar c : statement) {
+        if (c == u'(' || c == u'[' || c == u'{')
+            ++depth;
+        else if (c == u')' || c == u']' || c == u'}')
+            --depth;
+        else if (depth == 0)
+            top += c;
+    }
+    return top;
+}
+
+int LineOf(const QString& text, qsizetype at)
+{
+    return static_cast<int>(text.left(at).count(u'\n')) + 1;
+}
+
+} // namespace
+
+TEST(CodeLayout, EveryWriteStatusIsRead)
+{
+    const QStringList sources = Files({QStringLiteral("src")}, kSources);
+    // A write's status given up by a cast: the flow would say "done" for a
+    // file it never wrote.
+    ExpectNone("A write's status is read, never cast away: (void) before a Write..., Save..., Export... or Commit "
+               "call:",
+               SearchCode(sources, Pattern(R"(\(void\)\s*[A-Za-z_][\w:.>()-]*?\b(Write\w*|Save\w*|Commit|Export\w*)\s*\()")));
+
+    std::vector<Finding> dropped;
+    std::vector<Finding> unread;
+    const QRegularExpression ok(QStringLiteral(R"(\.ok\(\)\s*;)"));
+    const QRegularExpression use(QStringLiteral(R"(^\s*(return|co_return|throw)\b|[=?&|!<,]|>(?<!->))"));
+    const QRegularExpression kept(QStringLiteral(R"(\bCoreStatus\s+(\w+)\s*=(?!=))"));
+    for (const QString& file : sources) {
+        const QString& original = code_layout::Text(file);
+        const QString text = code_layout::Blanked(original);
+        const QStringList lines = original.split(u'\n');
+        auto finding = [&](qsizetype at) {
+            const int line = LineOf(text, at);
+            return Finding{file, line, lines.value(line - 1).trimmed()};
+        };
+        // A status's ok() read as a statement of its own: nothing reads it.
+        for (auto m = ok.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch found = m.next();
+            const qsizetype start = StatementStart(text, found.capturedStart());
+            if (start < 0)
+                continue;
+            const QString top = TopLevel(text.mid(start, found.capturedStart() - start)).trimmed();
+            if (!top.isEmpty() && !use.match(top).hasMatch() && !top.startsWith(QLatin1String("for")))
+                dropped.push_back(finding(found.capturedStart()));
+        }
+        // A status kept in a name that its block never reads again.
+        for (auto m = kept.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch found = m.next();
+            const QString name = found.captured(1);
+            qsizetype end = found.capturedEnd();
+            for (int depth = 0; end < text.size(); ++end) {
+                const QChar c = text[end];
+                if (c == u'{' || c == u'(')
+                    ++depth;
+                else if ((c == u'}' || c == u')') && --depth < 0)
+                    break;
+            }
+            const QRegularExpression again(QStringLiteral(R"(\b%1\b)").arg(QRegularExpression::escape(name)));
+            const qsizetype initEnd = text.indexOf(u';', found.capturedEnd());
+            if (initEnd < 0 || !again.match(text.mid(initEnd, end - initEnd)).hasMatch())
+                unread.push_back(finding(found.capturedStart()));
+        }
+    }
+    ExpectNone("A status's ok() is read: a statement that is only ....ok(); drops it:", dropped);
+    ExpectNone("A CoreStatus kept in a name is read again in its block (its ok(), returned, shown, gathered):", unread);
+}
+
 TEST(CodeLayout, StatusesAreGatheredWithThen)
 {
     ExpectNone("One status carries everything, in order: messages are gathered with Then, never by hand over "
