@@ -326,7 +326,11 @@ TEST(CodeLayout, EveryWriteStatusIsRead)
     // file it never wrote.
     ExpectNone("A write's status is read, never cast away: (void) before a Write..., Save..., Export... or Commit "
                "call:",
-               SearchCode(sources, Pattern(R"(\(void\)\s*[A-Za-z_][\w:.>()-]*?\b(Write\w*|Save\w*|Commit|Export\w*)\s*\()")));
+               SearchCode(sources, Pattern(R"(\(void\)\s*(?:[\w:.>()-]*?[.>:])?(Write\w*|Save\w*|Commit|Export\w*)\s*\()")),
+               {{"src/gui/app/VARNOApp.cpp", "(void)SaveProject(*doc, doc->GetPathName(), false);",
+                 "the menu's save: the save has shown its own messages, the command has nothing to add"},
+                {"src/gui/app/VARNOApp.cpp", "(void)SaveProject(*doc, QString(), false);",
+                 "the menu's save as: the save has shown its own messages, the command has nothing to add"}});
 
     std::vector<Finding> dropped;
     std::vector<Finding> unread;
