@@ -301,3 +301,62 @@ TEST(FileWrite, OnlyACommitThatSucceededReplacesTheOldFile)
     EXPECT_EQ(refused.id(), FileWriteIds::NotWritten);
     EXPECT_TRUE(refused.Text().contains(QStringLiteral("no folder"))) << refused.Text().toStdString();
 }
+
+namespace {
+QStringList g_critical;
+void KeepCritical(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg)
+        g_critical << text;
+}
+} // namespace
+
+// A writer dropped unfinished is logged in the program too, with its file.
+TEST(FileWrite, ADroppedWriterIsLoggedWithItsFile)
+{
+    testing_support::TestEnvironment env;
+    const QString path = env.tempPath() + QStringLiteral("/f.txt");
+    g_critical.clear();
+    const QtMessageHandler before = qInstallMessageHandler(KeepCritical);
+    {
+        CStdioFile file;
+        EXPECT_TRUE(StdioFileProtocol::OpenToWrite(file, path).ok());
+    }
+    qInstallMessageHandler(before);
+    EXPECT_EQ(TakeUnfinishedWritesDropped(), 1);
+    ASSERT_EQ(g_critical.size(), 1);
+    EXPECT_TRUE(g_critical[0].contains(QDir::toNativeSeparators(path))) << g_critical[0].toStdString();
+}
+
+// The one call discards on a fill's failure, its own message told, and on an
+// exception out of it; it commits only a fill that is done.
+TEST(FileWrite, OneCallCommitsOnlyAFillThatIsDone)
+{
+    testing_support::TestEnvironment env;
+    const QString path = env.tempPath() + QStringLiteral("/f.txt");
+    project_test::WriteFile(path, "old");
+    const CoreStatus refused = WriteFileWith(path, [](CStdioFile& file) {
+        file.WriteString(QStringLiteral("new\n"));
+        return CoreStatus::Failed(7995);
+    });
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.id(), 7995u);
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
+    EXPECT_THROW(
+        {
+            const CoreStatus never = WriteFileWith(path, [](CStdioFile& file) -> CoreStatus {
+                file.WriteString(QStringLiteral("new\n"));
+                throw CUserException();
+            });
+            ADD_FAILURE() << never.Text().toStdString();
+        },
+        CUserException);
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
+    EXPECT_EQ(QDir(env.tempPath()).entryList({"f.txt*", ".f.txt*"}, QDir::Files | QDir::Hidden), QStringList{"f.txt"});
+    ASSERT_TRUE(WriteFileWith(path, [](CStdioFile& file) {
+                    file.WriteString(QStringLiteral("new\n"));
+                    return CoreStatus();
+                }).ok());
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("new\r\n"));
+    EXPECT_EQ(TakeUnfinishedWritesDropped(), 0);
+}
