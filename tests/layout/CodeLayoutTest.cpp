@@ -225,13 +225,26 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
     // of their classes' names, the C and C++ libraries' and the system's
     // own, and a copy, rename or link that may put bytes where a user's
     // file was (a file removed and then copied over).
+    // The writers libraries offer are found too: an image's or a plot's
+    // save, the image and PDF writers, a copy or resize by the file
+    // system's library, a process's output sent to a file, the C++
+    // library's file buffers and output modes, and open modes written
+    // unqualified (in a QFile subclass, or after using enum). The one
+    // writer's steps one by one are its own and its tests' (StdioFileProtocol).
     const char* pattern = R"(\bQSaveFile\b|\bcommit\(\)|)"
                           R"(\b(QIODevice|QIODeviceBase|QFile|QFileDevice|QTemporaryFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b|)"
-                          R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b|\bcreat\(|\bf(d|re)?open\(|\bo?fstream\b|\bfwrite\(|::write\(|)"
-                          R"(\bftruncate\(|\bQFile::(copy|rename|link)\(|\.(copy|rename|link)\(|\brename(at)?\()";
+                          R"(\b(WriteOnly|ReadWrite|Truncate|NewOnly)\b|[(|,]\s*Append\b(?!\s*\()|\busing\s+enum\b|)"
+                          R"(\busing\s+(QIODevice|QIODeviceBase|QFile|QFileDevice)::|)"
+                          R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b|\bcreat\(|\bf(d|re)?open\(|\bw?o?fstream\b|\bfwrite\(|::write\(|)"
+                          R"(\bbasic_(o|io)?fstream\b|\b(basic_)?w?filebuf\b|\bios(_base)?::(out|app|trunc)\b|)"
+                          R"(\bftruncate\(|\bQFile::(copy|rename|link)\(|\.(copy|rename|link)\(|\brename(at)?\(|)"
+                          R"((\.|->)save\(\s*[^)\s]|\bsave(Png|Pdf|Jpg|Bmp|Rastered)\b|\bQImageWriter\b|\bQPdfWriter\b|)"
+                          R"(\bQTextDocumentWriter\b|\bsetOutputFileName\b|\bsetStandard(Output|Error)File\b|)"
+                          R"(\bcopy_file\b|\bcopy_symlink\b|\bresize_file\b|\bfilesystem::(copy|create_(hard_|sym)?link)\b|)"
+                          R"(\b(QFile|QFileDevice|QTemporaryFile)::resize\b|\bStdioFileProtocol\b|\bOpenToWrite\()";
     const QString oneWay = QStringLiteral("the one way");
     const QString memory = QStringLiteral("a buffer in memory");
-    ExpectNone("Every file is written one way, CStdioFile (core/elements/StdioFile.h): the bytes go to a temporary "
+    ExpectNone("Every file is written one way, by one call to WriteFileWith (core/elements/StdioFile.h): the bytes go to a temporary "
                "file beside it, which is written out, synced and closed and only then renamed over the old one, the "
                "old file kept on any failure and the message naming the file and the system's reason. No other "
                "code opens a file for writing (in place or not), or copies, renames or links over one:",
@@ -242,6 +255,11 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                 {"src/core/elements/StdioFile.cpp", "::rename(keepingPath.constData(), keptPath.constData())", oneWay + QStringLiteral(": old bytes kept aside, named whole once synced")},
                 {"src/core/elements/StdioFile.cpp", "::ftruncate(to, length)", oneWay + QStringLiteral(": the length of a file rewritten in place, or of its old bytes put back")},
                 {"src/core/elements/StdioFile.cpp", "open(QIODevice::WriteOnly | QIODevice::Unbuffered)", oneWay + QStringLiteral(": the device over its temporary file")},
+                {"src/core/elements/StdioFile.h", "struct StdioFileProtocol;", oneWay + QStringLiteral(": its steps one by one, for its own tests")},
+                {"src/core/elements/StdioFile.h", "friend struct StdioFileProtocol;", oneWay + QStringLiteral(": its steps one by one, for its own tests")},
+                {"src/core/elements/StdioFile.h", "CoreStatus OpenToWrite(const QString& path);", oneWay + QStringLiteral(": its own step, private")},
+                {"src/core/elements/StdioFile.cpp", "CStdioFile::OpenToWrite(", oneWay + QStringLiteral(": its own step")},
+                {"src/core/elements/StdioFile.cpp", "file.OpenToWrite(path)", oneWay + QStringLiteral(": WriteFileWith")},
                 {"src/core/elements/StdioFile.cpp", "::write(fd, data, size)", oneWay + QStringLiteral(": its pieces")},
                 {"src/core/elements/StdioFile.cpp", "::rename(m_temp.constData()", oneWay + QStringLiteral(": the synced file over the old one")},
                 {"src/core/project/DemoProjectMaker.cpp", "probe.open(QIODevice::WriteOnly)", "a probe of the demo's folder, removed at once: no file is written"},
@@ -257,6 +275,108 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                 {"src/core/bands/GfxUtil.cpp", "buffer.open(QIODevice::WriteOnly)", memory},
                 {"src/core/project/AnalysisExchange.cpp", "buffer.open(QIODevice::WriteOnly)", memory},
                 {"src/core/analysis/InputPowerExport.cpp", "buffer.open(QIODevice::WriteOnly)", memory}});
+}
+
+namespace {
+
+// Where the statement that ends at end (just before its ".ok();") starts in
+// the blanked text; -1 when it is inside parentheses (a condition, an
+// argument), where its value is read.
+qsizetype StatementStart(const QString& text, qsizetype end)
+{
+    int depth = 0;
+    for (qsizetype i = end - 1; i >= 0; --i) {
+        const QChar c = text[i];
+        if (c == u')' || c == u']')
+            ++depth;
+        else if (c == u'(' || c == u'[') {
+            if (--depth < 0)
+                return -1;
+        } else if (depth == 0 && (c == u';' || c == u'{' || c == u'}'))
+            return i + 1;
+    }
+    return 0;
+}
+
+// The text of a statement outside its parentheses and braces.
+QString TopLevel(const QString& statement)
+{
+    QString top;
+    int depth = 0;
+    for (const QChar c : statement) {
+        if (c == u'(' || c == u'[' || c == u'{')
+            ++depth;
+        else if (c == u')' || c == u']' || c == u'}')
+            --depth;
+        else if (depth == 0)
+            top += c;
+    }
+    return top;
+}
+
+int LineOf(const QString& text, qsizetype at)
+{
+    return static_cast<int>(text.left(at).count(u'\n')) + 1;
+}
+
+} // namespace
+
+TEST(CodeLayout, EveryWriteStatusIsRead)
+{
+    const QStringList sources = Files({QStringLiteral("src")}, kSources);
+    // A write's status given up by a cast: the flow would say "done" for a
+    // file it never wrote.
+    ExpectNone("A write's status is read, never cast away: (void) before a Write..., Save..., Export... or Commit "
+               "call:",
+               SearchCode(sources, Pattern(R"(\(void\)\s*(?:[\w:.>()-]*?[.>:])?(Write\w*|Save\w*|Commit|Export\w*)\s*\()")),
+               {{"src/gui/app/VARNOApp.cpp", "(void)SaveProject(*doc, doc->GetPathName(), false);",
+                 "the menu's save: the save has shown its own messages, the command has nothing to add"},
+                {"src/gui/app/VARNOApp.cpp", "(void)SaveProject(*doc, QString(), false);",
+                 "the menu's save as: the save has shown its own messages, the command has nothing to add"}});
+
+    std::vector<Finding> dropped;
+    std::vector<Finding> unread;
+    const QRegularExpression ok(QStringLiteral(R"(\.ok\(\)\s*;)"));
+    const QRegularExpression use(QStringLiteral(R"(^\s*(return|co_return|throw)\b|[=?&|!<,]|>(?<!->))"));
+    const QRegularExpression kept(QStringLiteral(R"(\bCoreStatus\s+(\w+)\s*=(?!=))"));
+    for (const QString& file : sources) {
+        const QString& original = code_layout::Text(file);
+        const QString text = code_layout::Blanked(original);
+        const QStringList lines = original.split(u'\n');
+        auto finding = [&](qsizetype at) {
+            const int line = LineOf(text, at);
+            return Finding{file, line, lines.value(line - 1).trimmed()};
+        };
+        // A status's ok() read as a statement of its own: nothing reads it.
+        for (auto m = ok.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch found = m.next();
+            const qsizetype start = StatementStart(text, found.capturedStart());
+            if (start < 0)
+                continue;
+            const QString top = TopLevel(text.mid(start, found.capturedStart() - start)).trimmed();
+            if (!top.isEmpty() && !use.match(top).hasMatch() && !top.startsWith(QLatin1String("for")))
+                dropped.push_back(finding(found.capturedStart()));
+        }
+        // A status kept in a name that its block never reads again.
+        for (auto m = kept.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch found = m.next();
+            const QString name = found.captured(1);
+            qsizetype end = found.capturedEnd();
+            for (int depth = 0; end < text.size(); ++end) {
+                const QChar c = text[end];
+                if (c == u'{' || c == u'(')
+                    ++depth;
+                else if ((c == u'}' || c == u')') && --depth < 0)
+                    break;
+            }
+            const QRegularExpression again(QStringLiteral(R"(\b%1\b)").arg(QRegularExpression::escape(name)));
+            const qsizetype initEnd = text.indexOf(u';', found.capturedEnd());
+            if (initEnd < 0 || !again.match(text.mid(initEnd, end - initEnd)).hasMatch())
+                unread.push_back(finding(found.capturedStart()));
+        }
+    }
+    ExpectNone("A status's ok() is read: a statement that is only ....ok(); drops it:", dropped);
+    ExpectNone("A CoreStatus kept in a name is read again in its block (its ok(), returned, shown, gathered):", unread);
 }
 
 TEST(CodeLayout, StatusesAreGatheredWithThen)

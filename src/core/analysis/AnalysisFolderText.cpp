@@ -17,7 +17,6 @@
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
-#include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/UiSink.h"
 
@@ -319,53 +318,49 @@ int CInputEnergyFolder::ExportText(CStdioFile& file, double value, int mode, dou
     const Context c(*this);
     if (GetChildCount() == 0 || !c.project)
         return 0;
-    try {
-        if (c.project->GetProjectType() != CAnalysisProject::kOrderTracking) {
-            if (!c.bands || c.bands->GetFreqCount() == 0)
-                return 0;
-            const QString prefix = levels ? QStringLiteral("IPV_") : QStringLiteral("IE_");
-            return WriteRpmBlock(file, *this, c, prefix, value, allRpms != FALSE, [&](double rpm, bool all) {
-                return levels ? LevelRows(*this, c, rpm, all) : RpmRows(*this, c, rpm, kKindEnergy, all);
-            });
-        }
-
-        const double order = value;
-        OrderBands bands;
-        if (!WriteOrderHead(file, c, levels ? QStringLiteral("IPV_") : QStringLiteral("IE_"), order, mode, bandValue,
-                            bands))
+    if (c.project->GetProjectType() != CAnalysisProject::kOrderTracking) {
+        if (!c.bands || c.bands->GetFreqCount() == 0)
             return 0;
-        QString text = SubsystemList(*this, c) + QStringLiteral("\n\n[Input powers]\n");
-        const float reference = c.project->GetOrderBandWidth();
-        for (int i = 0; i < GetChildCount(); ++i) {
-            auto* f = dynamic_cast<const COTMultiVecFunc*>(GetChild(i));
-            if (!f)
-                continue;
-            const int column = OrderPosition(f->GetOrderList(), order);
-            const QString subsystem = f->GetSubsystemName();
-            QString name = levels ? subsystem : f->GetName();
-            if (column < 0 || !c.Complete(name))
-                continue;
-            const double k = c.EnergyFactor(subsystem);
-            const int kind = !levels ? kKindEnergy : c.IsAcoustic(subsystem) ? kKindPressure : kKindVelocity;
-            text += Sprintf(QStringLiteral("[%s]\t%d\n"), {name, kind}) + name;
-            for (int j = 0; j < bands.entries.GetCount(); ++j) {
-                const CFreqInfo& e = bands.entries[j];
-                if (!bands.Within(e.GetFreq()))
-                    continue;
-                if (j >= f->GetDataCount() || column >= f->GetSubsystemCount()) {
-                    text += QLatin1Char('\t');
-                    continue;
-                }
-                const double v = bands.Factor(e, reference) * f->DataValue(j, column);
-                text += QLatin1Char('\t') + G(levels ? Level(v, k) : v);
-            }
-            text += QLatin1Char('\n');
-        }
-        file.WriteString(text);
-        return 1;
-    } catch (const CFileException&) {
-        return 0;
+        const QString prefix = levels ? QStringLiteral("IPV_") : QStringLiteral("IE_");
+        return WriteRpmBlock(file, *this, c, prefix, value, allRpms != FALSE, [&](double rpm, bool all) {
+            return levels ? LevelRows(*this, c, rpm, all) : RpmRows(*this, c, rpm, kKindEnergy, all);
+        });
     }
+
+    const double order = value;
+    OrderBands bands;
+    if (!WriteOrderHead(file, c, levels ? QStringLiteral("IPV_") : QStringLiteral("IE_"), order, mode, bandValue,
+                        bands))
+        return 0;
+    QString text = SubsystemList(*this, c) + QStringLiteral("\n\n[Input powers]\n");
+    const float reference = c.project->GetOrderBandWidth();
+    for (int i = 0; i < GetChildCount(); ++i) {
+        auto* f = dynamic_cast<const COTMultiVecFunc*>(GetChild(i));
+        if (!f)
+            continue;
+        const int column = OrderPosition(f->GetOrderList(), order);
+        const QString subsystem = f->GetSubsystemName();
+        QString name = levels ? subsystem : f->GetName();
+        if (column < 0 || !c.Complete(name))
+            continue;
+        const double k = c.EnergyFactor(subsystem);
+        const int kind = !levels ? kKindEnergy : c.IsAcoustic(subsystem) ? kKindPressure : kKindVelocity;
+        text += Sprintf(QStringLiteral("[%s]\t%d\n"), {name, kind}) + name;
+        for (int j = 0; j < bands.entries.GetCount(); ++j) {
+            const CFreqInfo& e = bands.entries[j];
+            if (!bands.Within(e.GetFreq()))
+                continue;
+            if (j >= f->GetDataCount() || column >= f->GetSubsystemCount()) {
+                text += QLatin1Char('\t');
+                continue;
+            }
+            const double v = bands.Factor(e, reference) * f->DataValue(j, column);
+            text += QLatin1Char('\t') + G(levels ? Level(v, k) : v);
+        }
+        text += QLatin1Char('\n');
+    }
+    file.WriteString(text);
+    return 1;
 }
 
 // ---------------------------------------------------------------- input powers
@@ -380,47 +375,43 @@ int CInputPowerFolder::ExportText(CStdioFile& file, double value, int mode, doub
     const Context c(*this);
     if (GetChildCount() == 0 || !c.project)
         return 0;
-    try {
-        if (c.project->GetProjectType() != CAnalysisProject::kOrderTracking) {
-            if (!c.bands || c.bands->GetFreqCount() == 0)
-                return 0;
-            return WriteRpmBlock(file, *this, c, QStringLiteral("IP_"), value, allRpms != FALSE,
-                                 [&](double rpm, bool all) { return RpmRows(*this, c, rpm, kKindPower, all); });
-        }
-
-        const double order = value;
-        OrderBands bands;
-        if (!WriteOrderHead(file, c, QStringLiteral("IP_"), order, mode, bandValue, bands))
+    if (c.project->GetProjectType() != CAnalysisProject::kOrderTracking) {
+        if (!c.bands || c.bands->GetFreqCount() == 0)
             return 0;
-        QString text = SubsystemList(*this, c) + QStringLiteral("\n\n[Input powers]\n");
-        const float reference = c.project->GetOrderBandWidth();
-        for (int i = 0; i < GetChildCount(); ++i) {
-            auto* f = dynamic_cast<const CZuOTFunc*>(GetChild(i));
-            QString name = f ? f->GetSubsystemName() : QString();
-            const CZuRpmFunc* table = f ? f->FindRpmFunc(order) : nullptr;
-            if (!table || !c.Complete(name))
-                continue;
-            text += Sprintf(QStringLiteral("[%s]\t%d\n"), {name, kKindPower}) + name;
-            // The function's bands are those of the analysis above it.
-            const COctaveManager* functionBands = f->GetBandSet() ? f->GetBandSet() : c.bands;
-            for (int j = 0; j < bands.entries.GetCount(); ++j) {
-                const CFreqInfo& e = bands.entries[j];
-                if (!bands.Within(e.GetFreq()))
-                    continue;
-                const int b = j < table->GetRpmCount()
-                                  ? FindOrderBandIndexInt(table->GetRpm(j), order, f->GetGearFactor(), functionBands)
-                                  : -1;
-                if (b < 0) {
-                    text += QLatin1Char('\t');
-                    continue;
-                }
-                text += QLatin1Char('\t') + G(table->GetValue(j, b) * bands.Factor(e, reference));
-            }
-            text += QLatin1Char('\n');
-        }
-        file.WriteString(text);
-        return 1;
-    } catch (const CFileException&) {
-        return 0;
+        return WriteRpmBlock(file, *this, c, QStringLiteral("IP_"), value, allRpms != FALSE,
+                             [&](double rpm, bool all) { return RpmRows(*this, c, rpm, kKindPower, all); });
     }
+
+    const double order = value;
+    OrderBands bands;
+    if (!WriteOrderHead(file, c, QStringLiteral("IP_"), order, mode, bandValue, bands))
+        return 0;
+    QString text = SubsystemList(*this, c) + QStringLiteral("\n\n[Input powers]\n");
+    const float reference = c.project->GetOrderBandWidth();
+    for (int i = 0; i < GetChildCount(); ++i) {
+        auto* f = dynamic_cast<const CZuOTFunc*>(GetChild(i));
+        QString name = f ? f->GetSubsystemName() : QString();
+        const CZuRpmFunc* table = f ? f->FindRpmFunc(order) : nullptr;
+        if (!table || !c.Complete(name))
+            continue;
+        text += Sprintf(QStringLiteral("[%s]\t%d\n"), {name, kKindPower}) + name;
+        // The function's bands are those of the analysis above it.
+        const COctaveManager* functionBands = f->GetBandSet() ? f->GetBandSet() : c.bands;
+        for (int j = 0; j < bands.entries.GetCount(); ++j) {
+            const CFreqInfo& e = bands.entries[j];
+            if (!bands.Within(e.GetFreq()))
+                continue;
+            const int b = j < table->GetRpmCount()
+                              ? FindOrderBandIndexInt(table->GetRpm(j), order, f->GetGearFactor(), functionBands)
+                              : -1;
+            if (b < 0) {
+                text += QLatin1Char('\t');
+                continue;
+            }
+            text += QLatin1Char('\t') + G(table->GetValue(j, b) * bands.Factor(e, reference));
+        }
+        text += QLatin1Char('\n');
+    }
+    file.WriteString(text);
+    return 1;
 }

@@ -142,13 +142,11 @@ CoreStatus ExportText(CAnalysisProject& project, const Request& request, const Q
         return CoreStatus::Failed();
     // Written the one way: the dialog closes as done only after the file
     // took its place.
-    CStdioFile file;
-    if (!file.OpenToWrite(path).ok() || !file.Write(bytes).ok() || !file.Commit().ok()) {
-        file.Abort();
-        return CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
-                                  {QDir::toNativeSeparators(path), Sentence(file.FailureReason())});
-    }
-    return CoreStatus();
+    return WriteFileWith(
+        path, [&](CStdioFile& file) { return file.Write(bytes); },
+        [&](const QString& reason) {
+            return CoreStatus::Failed(InputPowerExportIds::FileNotWritten, {QDir::toNativeSeparators(path), Sentence(reason)});
+        });
 }
 
 CoreStatus ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path)

@@ -21,7 +21,6 @@
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
-#include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -90,12 +89,10 @@ template <class MakeSection>
 BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, int>>& blocks, int orderCount,
                  const COTDataList& columns, MakeSection&& make)
 {
-    try {
-        CStdioFile file;
-        if (!file.OpenToWrite(path).ok()) {
-            AfxMessageBox(kFileNotOpened, MB_OK | MB_ICONEXCLAMATION);
-            return FALSE;
-        }
+    // A write error (a full disk) leaves the old file as it was.
+    bool opened = false;
+    const CoreStatus written = WriteFileWith(path, [&](CStdioFile& file) {
+        opened = true;
         for (const auto& [title, kind] : blocks) {
             file.WriteString(QString::fromLatin1(title) + QLatin1Char('\n'));
             for (int a = 0; a < orderCount; ++a) {
@@ -103,13 +100,14 @@ BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, i
                     WriteSection(file, columns, a);
             }
         }
-        if (const CoreStatus written = file.Commit(); !written.ok()) {
-            AfxMessageBox(written.Text(), MB_OK | MB_ICONEXCLAMATION);
-            return FALSE;
-        }
-    } catch (const CFileException& e) {
-        // A write error (a full disk) leaves the old file as it was.
-        AfxMessageBox(e.Message(), MB_OK | MB_ICONEXCLAMATION);
+        return CoreStatus();
+    });
+    if (!opened) {
+        AfxMessageBox(kFileNotOpened, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!written.ok()) {
+        AfxMessageBox(written.Text(), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;

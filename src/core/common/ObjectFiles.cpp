@@ -21,20 +21,16 @@ CoreStatus WriteObjectToFile(const CObject* object, const QString& path)
 {
     if (!object || path.isEmpty() || !object->IsSerializable())
         return CoreStatus::Failed();
-    CStdioFile file;
-    CoreStatus written = file.OpenToWrite(path);
-    if (written.ok()) {
+    return WriteFileWith(path, [&](CStdioFile& file) {
         try {
             CArchive ar(file.Device(), CArchive::store, path);
             ar.WriteObject(object);
             ar.Close();
         } catch (const CException&) {
-            written = file.Discard();
+            return CoreStatus::Failed(); // told with the system's reason when it refused a write
         }
-        if (written.ok())
-            written = file.Commit();
-    }
-    return written;
+        return CoreStatus();
+    });
 }
 
 CObject* ReadObjectFromFile(const QString& path)

@@ -1,6 +1,5 @@
 #include "core/elements/StdioFile.h"
 
-#include "platform/Exceptions.h"
 #include "platform/Resources.h"
 #include "platform/UnfinishedWrites.h"
 
@@ -767,7 +766,7 @@ CStdioFile::~CStdioFile()
     // for whole unseen. Left without a failure or an exception on its way,
     // its writer forgot to finish it.
     if (m_saveFile && !m_saveFile->Failed() && std::uncaught_exceptions() <= m_exceptionsAtOpen)
-        NoteUnfinishedWriteDropped();
+        NoteUnfinishedWriteDropped(QDir::toNativeSeparators(m_path));
     Abort();
 }
 
@@ -847,14 +846,41 @@ CoreStatus CStdioFile::Discard()
     return NotWritten();
 }
 
-CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes)
+CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told)
 {
     CStdioFile file;
-    CoreStatus opened = file.OpenToWrite(path);
-    if (!opened.ok())
-        return opened;
-    (void)file.Write(bytes); // a refusal is told by the commit, with its reason
-    return file.Commit();
+    auto writerFailed = [&](CoreStatus own) { return told ? told(file.FailureReason()) : own; };
+    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
+        return writerFailed(opened);
+    CoreStatus filled;
+    try {
+        filled = fill(file);
+    } catch (...) {
+        file.Abort();
+        throw;
+    }
+    if (!filled.ok()) {
+        // The fill's own message says why; a fill that gave up with nothing
+        // to tell, or with Write's status, after the system refused a write
+        // is told the writer's way.
+        const bool refused = file.Refused();
+        CoreStatus discarded = file.Discard();
+        const bool writers = filled.id() == 0 || filled.id() == FileWriteIds::NotWritten;
+        return refused && writers ? writerFailed(discarded) : filled;
+    }
+    if (CoreStatus committed = file.Commit(); !committed.ok())
+        return writerFailed(committed);
+    return CoreStatus();
+}
+
+CoreStatus WriteFileWith(const QString& path, const FileFill& fill)
+{
+    return WriteFileWith(path, fill, nullptr);
+}
+
+CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    return WriteFileWith(path, [&bytes](CStdioFile& file) { return file.Write(bytes); });
 }
 
 bool CStdioFile::Open(const QString& path, UINT)
@@ -877,12 +903,24 @@ bool CStdioFile::Open(const QString& path, UINT)
 CoreStatus CStdioFile::Close()
 {
     if (m_saveFile)
-        return Commit();
+        return CoreStatus(); // finished by WriteFileWith
     if (m_owned)
         m_owned->close();
     m_owned.reset();
     m_device = nullptr;
     return CoreStatus();
+}
+
+bool CStdioFile::Refused() const
+{
+    return m_saveFile && m_saveFile->Failed();
+}
+
+QString CStdioFile::FailureReason() const
+{
+    if (m_saveFile && m_saveFile->Failed())
+        return m_saveFile->Reason();
+    return m_reason;
 }
 
 bool CStdioFile::IsOpen() const
@@ -916,9 +954,8 @@ void CStdioFile::WriteString(const QString& text)
             out.append('\r');
         out.append(c);
     }
-    const CoreStatus written = Write(out);
-    if (!written.ok())
-        throw CFileException(CFileException::generic, m_path, written.Text());
+    if (const CoreStatus written = Write(out); !written.ok())
+        return; // kept: WriteFileWith tells it, and the file is not committed
 }
 
 qint64 CStdioFile::GetPosition() const

@@ -3,18 +3,22 @@
 // ends (a "\n" in the text becomes "\r\n"); reading accepts CR LF or LF.
 // Text is UTF-8.
 //
-// It is also the one way the program writes a file, text or binary: the
-// bytes go to a temporary file beside it, which is written out, synced to
-// the disk and closed, and only then takes the place of the old file
-// (Commit). On any failure (a write, the final sync or close) the old file
-// stays as it was, nothing is left beside it, and the status names the
-// file and the system's reason ("No space left on device"); a folder that
-// does not take the temporary file is named. Opening, writing, committing
-// and discarding each give a status the compiler does not let a caller
-// drop. A file that was neither committed nor given up (Discard, Abort) is
-// discarded by the destructor, and noted as dropped unfinished
-// (platform/UnfinishedWrites.h): a writer that forgot its Commit tells
-// "done" for a file it never wrote, and the tests fail on it.
+// It is also the one way the program writes a file, text or binary, by
+// one call: WriteFileWith(path, fill) opens the file, lets fill write it,
+// and commits it when fill is done (WriteWholeFile for bytes made in
+// memory). The bytes go to a temporary file beside it, which is written
+// out, synced to the disk and closed, and only then takes the place of the
+// old file. On a failed fill, an exception out of it or any failure (a
+// write, the final sync or close) the old file stays as it was, nothing is
+// left beside it, and the status names the file and the system's reason
+// ("No space left on device"); a folder that does not take the temporary
+// file is named. A write the system refused is kept by the writer: the
+// writes after it do nothing, and the status of WriteFileWith tells it.
+// The steps of the protocol (open, commit, discard) are the writer's own:
+// no other code can open a file for writing, nor forget its commit. A
+// file opened for writing and dropped unfinished, with no failure met and
+// no exception on its way, is noted and logged
+// (platform/UnfinishedWrites.h): the tests fail on it.
 //
 // The file written is the one the system reaches through the path: links
 // are followed as the system follows them (a chain, a linked folder and
@@ -49,10 +53,33 @@
 #include "platform/Types.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
+class CStdioFile;
 class QIODevice;
 class SaveFileDevice;
+struct StdioFileProtocol;
+
+// What writes a file's contents to the open writer (Write, WriteString, or
+// a writer on Device(), an archive): done, or failed with what to tell.
+using FileFill = std::function<CoreStatus(CStdioFile& file)>;
+
+// Writes a file the one way: opens it (a temporary file beside it), lets
+// fill write it, and commits it when fill is done. Failed with the file
+// and the system's reason when the system refused to open it, a write
+// (fill failing with nothing to tell or with Write's status), the sync or
+// the rename; else with fill's own status when it failed. Either way the
+// old file stays. An exception out of fill leaves the old file too, and goes
+// on to the caller.
+[[nodiscard]] CoreStatus WriteFileWith(const QString& path, const FileFill& fill);
+
+// How a caller tells a failure of the writer itself (the file not opened, a
+// write, the sync or the rename refused) in its own words: given the
+// system's reason, the status to give.
+using FileNotWritten = std::function<CoreStatus(const QString& reason)>;
+// The same, the writer's own failures told by told.
+[[nodiscard]] CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told);
 
 namespace FileWriteIds {
 // "%s could not be written: %s" (the file, the system's reason), with the
@@ -76,7 +103,7 @@ constexpr UINT CutShortPutBack = 7911;
 
 class CStdioFile {
 public:
-    // Open reads only; a file is written through OpenToWrite.
+    // Open reads only; a file is written through WriteFileWith.
     enum OpenFlags : UINT {
         modeRead = 0x0000,
         typeText = 0x4000,
@@ -93,38 +120,27 @@ public:
 
     // Opens a file to read. False when it cannot be opened.
     [[nodiscard]] bool Open(const QString& path, UINT flags = modeRead);
-    // Opens a file for writing (a temporary file beside it until Commit).
-    // Failed with the file and the system's reason.
-    CoreStatus OpenToWrite(const QString& path);
-    // Writes all the bytes to a file open for writing. Failed with the file
-    // and the system's reason when the system refused them (Commit then
-    // fails the same way).
+    // Writes all the bytes. Failed with the file and the system's reason
+    // when the system refused them; the refusal is kept, and the file is
+    // not committed.
     CoreStatus Write(const QByteArray& bytes);
-    // Finishes a file opened for writing: what is buffered is written, the
-    // file is synced and closed, and it takes the old one's place. On
-    // failure the file is discarded, the old one stays, and the status
-    // names the file and the reason.
-    CoreStatus Commit();
-    // Drops what was written after a failure met while writing (an archive
-    // or text writer's exception): the old file stays. Failed with the file
-    // and the system's reason when the system refused a write; failed with
-    // nothing to tell when the writer itself gave up.
-    CoreStatus Discard();
-    // The system's reason of the last failure to open, write or commit.
-    const QString& FailureReason() const { return m_reason; }
-    // Finishes the file: Commit's status for one opened for writing, done
-    // for one opened to read.
+    // Writes the text. A refusal is kept as Write's is: the writes after it
+    // do nothing, and the status of WriteFileWith tells it with the file
+    // and the system's reason.
+    void WriteString(const QString& text);
+    // Whether the system refused a write to the file being written (the
+    // writes after it do nothing), for a fill that stops at once.
+    [[nodiscard]] bool Refused() const;
+    // The system's reason of the last failure to open, write or commit
+    // (of a write refused while a fill writes, at once).
+    QString FailureReason() const;
+    // Closes a file opened to read: done. A file being written is finished
+    // by WriteFileWith alone.
     CoreStatus Close();
-    // Drops what was written to a file opened for writing, on purpose: the
-    // old file (or none) stays.
-    void Abort();
     bool IsOpen() const;
 
     // Reads the next line without its end; false at the end of the file.
     bool ReadString(QString& line);
-    // Writes the text; throws CFileException (with the file and the
-    // system's reason) when writing fails.
-    void WriteString(const QString& text);
 
     // The byte position, for going back to the start of a block.
     qint64 GetPosition() const;
@@ -134,6 +150,26 @@ public:
     QIODevice* Device() const { return m_device; }
 
 private:
+    // The protocol's steps, for WriteFileWith (and for the tests of the
+    // protocol itself, StdioFileProtocol) only.
+    friend CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told);
+    friend struct StdioFileProtocol;
+
+    // Opens a file for writing (a temporary file beside it until Commit).
+    // Failed with the file and the system's reason.
+    CoreStatus OpenToWrite(const QString& path);
+    // Finishes a file opened for writing: what is buffered is written, the
+    // file is synced and closed, and it takes the old one's place. On
+    // failure the file is discarded, the old one stays, and the status
+    // names the file and the reason.
+    CoreStatus Commit();
+    // Drops what was written after a failure: the old file stays. Failed
+    // with the file and the system's reason when the system refused a
+    // write; failed with nothing to tell otherwise.
+    CoreStatus Discard();
+    // Drops what was written to a file opened for writing: the old file
+    // (or none) stays.
+    void Abort();
     CoreStatus NotWritten() const;
 
     QIODevice* m_device = nullptr;
@@ -159,9 +195,9 @@ bool IsWritersLeftover(const QString& path);
 // reason and its leftovers stay.
 CoreStatus RecoverCutShortSave(const QString& path);
 
-// Writes a whole file the one way (CStdioFile::Commit): done, or failed
-// with the file and the system's reason, the old file kept.
-CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes);
+// Writes a whole file the one way (WriteFileWith): done, or failed with
+// the file and the system's reason, the old file kept.
+[[nodiscard]] CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes);
 
 // The system's calls the writer makes on its temporary file, for a test
 // that makes the system refuse one (the final sync or close); each is

@@ -205,14 +205,15 @@ void CZuStdDataList::Serialize(CArchive& ar)
 
 CoreStatus WriteDataFile(IDataWriter& writer, const QString& path, const QString& option)
 {
-    CStdioFile file;
-    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
-        return opened;
-    try {
-        if (!writer.WriteData(&file, option))
-            return file.Discard();
-    } catch (const CException&) {
-        return file.Discard();
-    }
-    return file.Commit();
+    // A dump the writer gave up, or its archive's exception: the old file
+    // stays, and a write the system refused is told with its reason.
+    return WriteFileWith(path, [&](CStdioFile& file) {
+        try {
+            if (!writer.WriteData(&file, option))
+                return CoreStatus::Failed();
+        } catch (const CException&) {
+            return CoreStatus::Failed();
+        }
+        return CoreStatus();
+    });
 }

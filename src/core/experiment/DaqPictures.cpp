@@ -70,20 +70,17 @@ CoreStatus CopyPictureBytes(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return CoreStatus::Failed(CopyFailed, {source}).WithDetail(in.errorString());
-    CStdioFile out;
-    if (CoreStatus opened = out.OpenToWrite(target); !opened.ok())
-        return opened;
-    constexpr qint64 kBlock = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(kBlock);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.Abort();
-            return CoreStatus::Failed(CopyFailed, {source}).WithDetail(in.errorString());
+    return WriteFileWith(target, [&](CStdioFile& out) {
+        constexpr qint64 kBlock = 1 << 20;
+        while (!in.atEnd()) {
+            const QByteArray block = in.read(kBlock);
+            if (block.isEmpty() && in.error() != QFileDevice::NoError)
+                return CoreStatus::Failed(CopyFailed, {source}).WithDetail(in.errorString());
+            if (CoreStatus written = out.Write(block); !written.ok())
+                return written; // the file and the system's reason
         }
-        if (!out.Write(block).ok())
-            break; // the commit tells the system's reason
-    }
-    return out.Commit();
+        return CoreStatus();
+    });
 }
 
 } // namespace

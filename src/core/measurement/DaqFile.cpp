@@ -370,30 +370,34 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
     // The new content goes to a temporary file beside the old one and
     // replaces it only when everything was written.
     // A file not written says the system's reason below the message.
-    CStdioFile file;
-    if (!file.OpenToWrite(path).ok())
-        return ErrorStatus(kCannotOpen, experiment).WithDetail(file.FailureReason());
-    try {
-        CArchive ar(file.Device(), CArchive::store, path);
-        const CModuleInfo module = CModuleInfo::Current();
-        ar << ProgramHeaderText();
-        ar << FormatResString(ProjectIds::InfoModifiedTime,
-                              {CTime(module.GetModifiedTime()).Format("%m/%d/%Y(%H:%M:%S)")});
-        ar << FormatResString(ProjectIds::InfoFileVersion, {module.GetFileVersionText()});
-        ar << FormatResString(ProjectIds::InfoProductVersion, {module.GetProductVersionText()});
-        ar.WriteObject(experiment);
-        ar.WriteObject(made.get());
-        ar.Close();
-    } catch (const std::exception&) {
-        // The system's reason when it refused a write; the file is dropped.
-        (void)file.Discard(); // told below with the reason it keeps
-        return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(file.FailureReason());
-    }
-    {
-        const ReplacedFile replaced(path);
-        if (!file.Commit().ok())
-            return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(file.FailureReason());
-    }
+    bool opened = false;
+    const ReplacedFile replaced(path);
+    const CoreStatus written = WriteFileWith(
+        path,
+        [&](CStdioFile& file) {
+            opened = true;
+            try {
+                CArchive ar(file.Device(), CArchive::store, path);
+                const CModuleInfo module = CModuleInfo::Current();
+                ar << ProgramHeaderText();
+                ar << FormatResString(ProjectIds::InfoModifiedTime,
+                                      {CTime(module.GetModifiedTime()).Format("%m/%d/%Y(%H:%M:%S)")});
+                ar << FormatResString(ProjectIds::InfoFileVersion, {module.GetFileVersionText()});
+                ar << FormatResString(ProjectIds::InfoProductVersion, {module.GetProductVersionText()});
+                ar.WriteObject(experiment);
+                ar.WriteObject(made.get());
+                ar.Close();
+            } catch (const std::exception&) {
+                // The system's reason when it refused a write; the file is dropped.
+                return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(file.FailureReason());
+            }
+            return CoreStatus();
+        },
+        [&](const QString& reason) {
+            return ErrorStatus(opened ? kArchiveError : kCannotOpen, experiment, QString(), opened).WithDetail(reason);
+        });
+    if (!written.ok())
+        return written;
     project->SetFileStamp(info.fileName(), CFileStamp::OfPath(path));
     return {};
 }

@@ -28,17 +28,13 @@ CEnergyRatioFunction::CEnergyRatioFunction(const QString& name, const QString& f
 
 int CEnergyRatioFunction::Export(CStdioFile& file)
 {
-    try {
-        if (!CZuFuncElement::Export(file))
-            return 0;
-        QString line = Sprintf(QStringLiteral("%s\t%s"), {m_strFirst, m_strSecond});
-        for (int i = 0; i < GetDataCount(); ++i)
-            line += Sprintf(QStringLiteral("\t%g"), {DataValue(i)});
-        file.WriteString(line + QLatin1Char('\n'));
-        return 1;
-    } catch (const CFileException&) {
+    if (!CZuFuncElement::Export(file))
         return 0;
-    }
+    QString line = Sprintf(QStringLiteral("%s\t%s"), {m_strFirst, m_strSecond});
+    for (int i = 0; i < GetDataCount(); ++i)
+        line += Sprintf(QStringLiteral("\t%g"), {DataValue(i)});
+    file.WriteString(line + QLatin1Char('\n'));
+    return 1;
 }
 
 int CEnergyRatioFunction::Import(CStdioFile& file)

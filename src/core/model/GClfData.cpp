@@ -182,30 +182,26 @@ CZuClfFunc* CGClfData::GetOrCreateGlobalClf(const QString& a, const QString& b, 
 
 int CGClfData::Export(CStdioFile& file)
 {
-    try {
-        file.WriteString(QStringLiteral("[%1]\n").arg(GetName()));
-        for (int i = 0; i < GetChildCount(); ++i) {
-            if (auto* f = dynamic_cast<CZuClfFunc*>(GetChild(i))) {
+    file.WriteString(QStringLiteral("[%1]\n").arg(GetName()));
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (auto* f = dynamic_cast<CZuClfFunc*>(GetChild(i))) {
+            if (!f->Export(file))
+                return 0;
+        }
+    }
+    for (int i = 0; i < GetChildCount(); ++i) {
+        auto* g = dynamic_cast<CGClfGroup*>(GetChild(i));
+        if (g == nullptr)
+            continue;
+        file.WriteString(QStringLiteral("[%1]\n").arg(g->GetName()));
+        for (int k = 0; k < g->GetChildCount(); ++k) {
+            if (auto* f = dynamic_cast<CZuClfFunc*>(g->GetChild(k))) {
                 if (!f->Export(file))
                     return 0;
             }
         }
-        for (int i = 0; i < GetChildCount(); ++i) {
-            auto* g = dynamic_cast<CGClfGroup*>(GetChild(i));
-            if (g == nullptr)
-                continue;
-            file.WriteString(QStringLiteral("[%1]\n").arg(g->GetName()));
-            for (int k = 0; k < g->GetChildCount(); ++k) {
-                if (auto* f = dynamic_cast<CZuClfFunc*>(g->GetChild(k))) {
-                    if (!f->Export(file))
-                        return 0;
-                }
-            }
-        }
-        return 1;
-    } catch (const CFileException&) {
-        return 0;
     }
+    return 1;
 }
 
 void CGClfData::ReadClfBlocks(CStdioFile& file, CMElement* target)

@@ -245,22 +245,18 @@ int CHSEAGeneralData::UpdateConnectionInfo()
 
 int CHSEAGeneralData::Export(CStdioFile& file)
 {
-    try {
-        if (!CZuData::Export(file))
-            return 0;
-        const QString title = SectionTitle(m_nSetType);
-        if (!title.isEmpty())
-            file.WriteString(QStringLiteral("\n%1\n").arg(title));
-        for (int i = 0; i < GetChildCount(); ++i) {
-            if (auto* f = dynamic_cast<CZuFuncElement*>(GetChild(i))) {
-                if (!f->Export(file))
-                    return 0;
-            }
-        }
-        return 1;
-    } catch (const CFileException&) {
+    if (!CZuData::Export(file))
         return 0;
+    const QString title = SectionTitle(m_nSetType);
+    if (!title.isEmpty())
+        file.WriteString(QStringLiteral("\n%1\n").arg(title));
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (auto* f = dynamic_cast<CZuFuncElement*>(GetChild(i))) {
+            if (!f->Export(file))
+                return 0;
+        }
     }
+    return 1;
 }
 
 int CHSEAGeneralData::Import(CStdioFile& file)

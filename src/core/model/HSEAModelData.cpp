@@ -104,14 +104,10 @@ int CHSEAModelData::UpdateConnectionInfo()
 
 int CHSEAModelData::Export(CStdioFile& file)
 {
-    try {
-        if (!CSEAModelData::Export(file))
-            return 0;
-        CGClfData* gclf = GetGClfData();
-        return gclf != nullptr ? gclf->Export(file) : 1;
-    } catch (const CFileException&) {
+    if (!CSEAModelData::Export(file))
         return 0;
-    }
+    CGClfData* gclf = GetGClfData();
+    return gclf != nullptr ? gclf->Export(file) : 1;
 }
 
 int CHSEAModelData::Import(CStdioFile& file)

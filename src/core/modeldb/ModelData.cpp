@@ -402,50 +402,47 @@ CoreStatus CModelData::ReadModelInfo(const QString& path, int /*flag*/)
 CoreStatus CModelData::WriteModelInfo(const QString& path) const
 {
     // Written the one way: the old file stays whole on any failure.
-    CStdioFile file;
-    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
-        return opened;
-    QXmlStreamWriter xml(file.Device());
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("VarnoModel"));
-    xml.writeAttribute(QStringLiteral("version"), QString::number(kXmlVersion));
-    xml.writeEmptyElement(QStringLiteral("Bands"));
-    xml.writeAttribute(QStringLiteral("type"), QString::number(m_nBandType));
-    xml.writeAttribute(QStringLiteral("start"), QString::number(m_dStartFreq, 'g', 17));
-    xml.writeAttribute(QStringLiteral("end"), QString::number(m_dEndFreq, 'g', 17));
-    xml.writeStartElement(QStringLiteral("Subsystems"));
-    for (int i = 0; i < m_pSubsystems->GetCount(); ++i) {
-        const CModelSubsystem* s = m_pSubsystems->GetAt(i);
-        const auto* shell = dynamic_cast<const CModelShell*>(s);
-        const auto* cavity = dynamic_cast<const CModelCavity*>(s);
-        xml.writeStartElement(shell != nullptr ? QStringLiteral("Shell") : QStringLiteral("Cavity"));
-        xml.writeAttribute(QStringLiteral("name"), s->GetName());
-        xml.writeAttribute(QStringLiteral("type"), CModelSubsystem::TypeCode(s->GetType()));
-        auto num = [](double v) { return QString::number(v, 'g', 17); };
-        if (shell != nullptr) {
-            xml.writeAttribute(QStringLiteral("area"), num(shell->m_dArea));
-            xml.writeAttribute(QStringLiteral("perimeter"), num(shell->m_dPerimeter));
-            xml.writeAttribute(QStringLiteral("mass"), num(shell->m_dMass));
-        } else if (cavity != nullptr) {
-            xml.writeAttribute(QStringLiteral("area"), num(cavity->m_dArea));
-            xml.writeAttribute(QStringLiteral("volume"), num(cavity->m_dVolume));
-        }
-        for (const ModelPoint& p : s->Outline()) {
-            xml.writeEmptyElement(QStringLiteral("Point"));
-            xml.writeAttribute(QStringLiteral("x"), num(p.x));
-            xml.writeAttribute(QStringLiteral("y"), num(p.y));
-            xml.writeAttribute(QStringLiteral("z"), num(p.z));
+    return WriteFileWith(path, [&](CStdioFile& file) {
+        QXmlStreamWriter xml(file.Device());
+        xml.setAutoFormatting(true);
+        xml.writeStartDocument();
+        xml.writeStartElement(QStringLiteral("VarnoModel"));
+        xml.writeAttribute(QStringLiteral("version"), QString::number(kXmlVersion));
+        xml.writeEmptyElement(QStringLiteral("Bands"));
+        xml.writeAttribute(QStringLiteral("type"), QString::number(m_nBandType));
+        xml.writeAttribute(QStringLiteral("start"), QString::number(m_dStartFreq, 'g', 17));
+        xml.writeAttribute(QStringLiteral("end"), QString::number(m_dEndFreq, 'g', 17));
+        xml.writeStartElement(QStringLiteral("Subsystems"));
+        for (int i = 0; i < m_pSubsystems->GetCount(); ++i) {
+            const CModelSubsystem* s = m_pSubsystems->GetAt(i);
+            const auto* shell = dynamic_cast<const CModelShell*>(s);
+            const auto* cavity = dynamic_cast<const CModelCavity*>(s);
+            xml.writeStartElement(shell != nullptr ? QStringLiteral("Shell") : QStringLiteral("Cavity"));
+            xml.writeAttribute(QStringLiteral("name"), s->GetName());
+            xml.writeAttribute(QStringLiteral("type"), CModelSubsystem::TypeCode(s->GetType()));
+            auto num = [](double v) { return QString::number(v, 'g', 17); };
+            if (shell != nullptr) {
+                xml.writeAttribute(QStringLiteral("area"), num(shell->m_dArea));
+                xml.writeAttribute(QStringLiteral("perimeter"), num(shell->m_dPerimeter));
+                xml.writeAttribute(QStringLiteral("mass"), num(shell->m_dMass));
+            } else if (cavity != nullptr) {
+                xml.writeAttribute(QStringLiteral("area"), num(cavity->m_dArea));
+                xml.writeAttribute(QStringLiteral("volume"), num(cavity->m_dVolume));
+            }
+            for (const ModelPoint& p : s->Outline()) {
+                xml.writeEmptyElement(QStringLiteral("Point"));
+                xml.writeAttribute(QStringLiteral("x"), num(p.x));
+                xml.writeAttribute(QStringLiteral("y"), num(p.y));
+                xml.writeAttribute(QStringLiteral("z"), num(p.z));
+            }
+            xml.writeEndElement();
         }
         xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    // A write the system refused stops the writer: the file and the reason.
-    if (xml.hasError())
-        return file.Discard();
-    return file.Commit();
+        xml.writeEndElement();
+        xml.writeEndDocument();
+        // A write the system refused stops the writer: the file and the reason.
+        return xml.hasError() ? CoreStatus::Failed() : CoreStatus();
+    });
 }
 
 void CModelData::Serialize(CArchive& ar)

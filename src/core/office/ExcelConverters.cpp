@@ -276,116 +276,120 @@ void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
     ActivateSheetByIndex(sheet);
     const QFileInfo info(workbookPath);
     m_currentFile = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_%1.txt").arg(sheet);
-    CStdioFile file;
-    if (const CoreStatus opened = file.OpenToWrite(m_currentFile); !opened.ok())
-        throw ConversionFailed{CoreStatus::Failed(SheetTextOpenFailed).Then(opened)};
-    auto write = [&](const QString& text, const CoreStatus& error) {
-        try {
+    // A sheet that cannot be converted, or a write the system refused,
+    // throws its status through the writer: the old text file stays.
+    bool opened = false;
+    const CoreStatus written = WriteFileWith(m_currentFile, [&](CStdioFile& file) {
+        opened = true;
+        auto write = [&](const QString& text, const CoreStatus& error) {
             file.WriteString(text);
-        } catch (const CFileException&) {
-            throw ConversionFailed{error};
+            if (file.Refused())
+                throw ConversionFailed{error};
+        };
+
+        // Header and type.
+        if (!GetCellText(1, 1).startsWith(QLatin1String("#@")))
+            Fail(NotADataSheet, {GetSheetName()});
+        const DataType* type = FindType(GetCellText(4, 1));
+        if (!type)
+            Fail(InvalidDataType, {GetCellText(4, 1)});
+        for (int r = 1; r <= 4; ++r)
+            write(GetCellText(r, 1) + QLatin1Char('\n'), CoreStatus::Failed(SheetHeadersFailed));
+
+        // Data name.
+        const QString dataName = GetCellText(5, 1);
+        if (dataName.isEmpty())
+            Fail(EmptyDataName);
+        write(QStringLiteral("[%1]\n").arg(dataName), CoreStatus::Failed(SheetDataNameFailed, {dataName}));
+
+        // Frequencies: one column per band while row 6 holds a text.
+        const CoreStatus freqError = CoreStatus::Failed(FrequenciesFailed);
+        QStringList centre, lower, upper;
+        for (int col = 1; col <= kMaxWorkbookColumns && !GetCellText(6, col).isEmpty(); ++col) {
+            centre << GetCellText(6, col);
+            lower << GetCellText(7, col);
+            upper << GetCellText(8, col);
         }
-    };
+        if (centre.isEmpty())
+            throw ConversionFailed{freqError};
+        if (upper[0].isEmpty() || (centre.size() == 2 && lower[0].isEmpty())) {
+            write(kThirdOctave + QLatin1Char('\n') + centre[0] + QLatin1Char('\n') + centre.value(1) + QLatin1Char('\n'), freqError);
+        } else {
+            write(kUserDefined + QLatin1Char('\n') + centre.first() + QLatin1Char('\n') + centre.last() + QLatin1Char('\n'), freqError);
+            for (int k = 0; k < centre.size(); ++k)
+                write(QStringLiteral("%1\t%2\t%3\n").arg(centre[k], lower[k], upper[k]), freqError);
+        }
 
-    // Header and type.
-    if (!GetCellText(1, 1).startsWith(QLatin1String("#@")))
-        Fail(NotADataSheet, {GetSheetName()});
-    const DataType* type = FindType(GetCellText(4, 1));
-    if (!type)
-        Fail(InvalidDataType, {GetCellText(4, 1)});
-    for (int r = 1; r <= 4; ++r)
-        write(GetCellText(r, 1) + QLatin1Char('\n'), CoreStatus::Failed(SheetHeadersFailed));
+        // The subsystem list, group by group.
+        const int nameRows = type->names;
+        QStringList names;
+        std::set<QString> seen;
+        for (int row = kNameRow; row <= kMaxWorkbookRows && !GetCellText(row, 2).isEmpty();) {
+            for (int k = 0; k < nameRows; ++k)
+                for (int col = 2; col <= kMaxWorkbookColumns; ++col) {
+                    const QString name = GetCellText(row + k, col);
+                    if (name.isEmpty())
+                        break;
+                    if (seen.insert(name).second)
+                        names << name;
+                }
+            int end = row;
+            while (end <= kMaxWorkbookRows && !GetCellText(end, 2).isEmpty())
+                ++end;
+            row = end + 1;
+        }
+        for (const QString& name : names) {
+            QString completed;
+            if (CompleteName(name, completed))
+                write(completed + QLatin1Char('\n'), CoreStatus::Failed(SheetSubsystemsFailed));
+        }
 
-    // Data name.
-    const QString dataName = GetCellText(5, 1);
-    if (dataName.isEmpty())
-        Fail(EmptyDataName);
-    write(QStringLiteral("[%1]\n").arg(dataName), CoreStatus::Failed(SheetDataNameFailed, {dataName}));
-
-    // Frequencies: one column per band while row 6 holds a text.
-    const CoreStatus freqError = CoreStatus::Failed(FrequenciesFailed);
-    QStringList centre, lower, upper;
-    for (int col = 1; col <= kMaxWorkbookColumns && !GetCellText(6, col).isEmpty(); ++col) {
-        centre << GetCellText(6, col);
-        lower << GetCellText(7, col);
-        upper << GetCellText(8, col);
-    }
-    if (centre.isEmpty())
-        throw ConversionFailed{freqError};
-    if (upper[0].isEmpty() || (centre.size() == 2 && lower[0].isEmpty())) {
-        write(kThirdOctave + QLatin1Char('\n') + centre[0] + QLatin1Char('\n') + centre.value(1) + QLatin1Char('\n'), freqError);
-    } else {
-        write(kUserDefined + QLatin1Char('\n') + centre.first() + QLatin1Char('\n') + centre.last() + QLatin1Char('\n'), freqError);
-        for (int k = 0; k < centre.size(); ++k)
-            write(QStringLiteral("%1\t%2\t%3\n").arg(centre[k], lower[k], upper[k]), freqError);
-    }
-
-    // The subsystem list, group by group.
-    const int nameRows = type->names;
-    QStringList names;
-    std::set<QString> seen;
-    for (int row = kNameRow; row <= kMaxWorkbookRows && !GetCellText(row, 2).isEmpty();) {
-        for (int k = 0; k < nameRows; ++k)
-            for (int col = 2; col <= kMaxWorkbookColumns; ++col) {
-                const QString name = GetCellText(row + k, col);
-                if (name.isEmpty())
-                    break;
-                if (seen.insert(name).second)
-                    names << name;
-            }
-        int end = row;
-        while (end <= kMaxWorkbookRows && !GetCellText(end, 2).isEmpty())
-            ++end;
-        row = end + 1;
-    }
-    for (const QString& name : names) {
-        QString completed;
-        if (CompleteName(name, completed))
-            write(completed + QLatin1Char('\n'), CoreStatus::Failed(SheetSubsystemsFailed));
-    }
-
-    // The blocks.
-    write(QStringLiteral("\n\n%1\n").arg(QLatin1String(type->sectionLine)), CoreStatus::Failed(SheetSubsystemsFailed));
-    for (int row = kNameRow; row <= kMaxWorkbookRows && !GetCellText(row, 2).isEmpty();) {
-        const QString label = GetCellText(row, 1);
-        int lowest = row + nameRows - 1;
-        for (int col = 2; col <= kMaxWorkbookColumns && !GetCellText(row, col).isEmpty(); ++col) {
-            const CoreStatus valueError = CoreStatus::Failed(SheetValueFailed, {row, col});
-            QString values;
-            int r = row + nameRows;
-            for (; r <= kMaxWorkbookRows; ++r) {
-                const QString v = GetCellText(r, col);
-                if (v.isEmpty())
-                    break;
-                values += QLatin1Char('\t') + v;
-            }
-            lowest = std::max(lowest, r - 1);
-            QString first, second;
-            if (!CompleteName(GetCellText(row, col), first))
-                continue;
-            if (nameRows == 2) {
-                if (!CompleteName(GetCellText(row + 1, col), second))
+        // The blocks.
+        write(QStringLiteral("\n\n%1\n").arg(QLatin1String(type->sectionLine)), CoreStatus::Failed(SheetSubsystemsFailed));
+        for (int row = kNameRow; row <= kMaxWorkbookRows && !GetCellText(row, 2).isEmpty();) {
+            const QString label = GetCellText(row, 1);
+            int lowest = row + nameRows - 1;
+            for (int col = 2; col <= kMaxWorkbookColumns && !GetCellText(row, col).isEmpty(); ++col) {
+                const CoreStatus valueError = CoreStatus::Failed(SheetValueFailed, {row, col});
+                QString values;
+                int r = row + nameRows;
+                for (; r <= kMaxWorkbookRows; ++r) {
+                    const QString v = GetCellText(r, col);
+                    if (v.isEmpty())
+                        break;
+                    values += QLatin1Char('\t') + v;
+                }
+                lowest = std::max(lowest, r - 1);
+                QString first, second;
+                if (!CompleteName(GetCellText(row, col), first))
                     continue;
-                if (col % 2 == 0)
-                    write(QString::fromLatin1(type->title).arg(first, second, QString::number(type->kind)) + QLatin1Char('\n'), valueError);
-                write(first + QLatin1Char('\t') + second + values + QLatin1Char('\n'), valueError);
-                continue;
+                if (nameRows == 2) {
+                    if (!CompleteName(GetCellText(row + 1, col), second))
+                        continue;
+                    if (col % 2 == 0)
+                        write(QString::fromLatin1(type->title).arg(first, second, QString::number(type->kind)) + QLatin1Char('\n'), valueError);
+                    write(first + QLatin1Char('\t') + second + values + QLatin1Char('\n'), valueError);
+                    continue;
+                }
+                int kind = type->kind;
+                if (type->code == 60) {
+                    if (label == QLatin1String("#IP"))
+                        kind = 3;
+                    else if (label == QLatin1String("#IE"))
+                        kind = 5;
+                    else
+                        kind = CGfxUtil::GetWaveType(first) == CGfxUtil::kWaveAcoustic ? 64 : 66;
+                }
+                write(QString::fromLatin1(type->title).arg(first, QString::number(kind)) + QLatin1Char('\n'), valueError);
+                write(first + values + QLatin1Char('\n'), valueError);
             }
-            int kind = type->kind;
-            if (type->code == 60) {
-                if (label == QLatin1String("#IP"))
-                    kind = 3;
-                else if (label == QLatin1String("#IE"))
-                    kind = 5;
-                else
-                    kind = CGfxUtil::GetWaveType(first) == CGfxUtil::kWaveAcoustic ? 64 : 66;
-            }
-            write(QString::fromLatin1(type->title).arg(first, QString::number(kind)) + QLatin1Char('\n'), valueError);
-            write(first + values + QLatin1Char('\n'), valueError);
+            row = lowest + 2;
         }
-        row = lowest + 2;
-    }
-    if (const CoreStatus committed = file.Commit(); !committed.ok())
-        throw ConversionFailed{CoreStatus::Failed(SheetValueFailed, {kNameRow, 2}).Then(committed)};
+        return CoreStatus();
+    });
+    if (!written.ok() && !opened)
+        throw ConversionFailed{CoreStatus::Failed(SheetTextOpenFailed).Then(written)};
+    if (!written.ok())
+        throw ConversionFailed{CoreStatus::Failed(SheetValueFailed, {kNameRow, 2}).Then(written)};
     m_files << m_currentFile;
 }

@@ -928,7 +928,7 @@ void WriteXlsxFile(const Workbook& book, const QString& path)
     if (book.sheets.empty())
         throw CWorkbookException(path, QStringLiteral("a workbook needs at least one sheet"));
     // The library makes the workbook in a scratch file of its own; the
-    // bytes then go to the file the one way (CStdioFile::Commit), which
+    // bytes then go to the file the one way (WriteFileWith), which
     // keeps the old file whole on any failure.
     QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/varno-book-XXXXXX.xlsx"));
     if (!temp.open())
@@ -945,9 +945,13 @@ void WriteXlsxFile(const Workbook& book, const QString& path)
         throw CWorkbookException(path, made.errorString());
     const QByteArray bytes = made.readAll();
     made.close();
-    CStdioFile out;
-    if (!out.OpenToWrite(path).ok() || !out.Write(bytes).ok() || !out.Commit().ok()) {
-        out.Abort();
-        throw CWorkbookException(path, out.FailureReason());
-    }
+    QString reason;
+    const CoreStatus written = WriteFileWith(
+        path, [&](CStdioFile& out) { return out.Write(bytes); },
+        [&](const QString& why) {
+            reason = why;
+            return CoreStatus::Failed();
+        });
+    if (!written.ok())
+        throw CWorkbookException(path, reason);
 }

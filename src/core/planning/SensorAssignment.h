@@ -61,7 +61,7 @@ public:
     BOOL ReadText(const QString& text);
     // "LocalPoints.txt": the header lines "#@" with the header text, "# "
     // with the path and "#", then the text form (lines ended "\r\n").
-    // Written the one way (CStdioFile::Commit): failed with the file and
+    // Written the one way (WriteFileWith): failed with the file and
     // the system's reason when it cannot be written (an old file stays).
     CoreStatus ExportFile(const QString& path, const QString& header) const;
     // Reads the file: after a first line "#@" (its rest is the header text)

@@ -86,8 +86,10 @@ public:
     }
     void Flush()
     {
-        if (!m_out.isEmpty() && !m_file.Write(m_out).ok())
-            throw PartNotWritten{m_file.Discard(), CFileException::generic};
+        if (m_out.isEmpty())
+            return;
+        if (CoreStatus refused = m_file.Write(m_out); !refused.ok())
+            throw PartNotWritten{refused, CFileException::generic};
         m_out.clear();
     }
 
@@ -144,66 +146,63 @@ CoreStatus CSplitUf::Split()
 BOOL CSplitUf::WritePart(CUFSplitSource& source, int n)
 {
     const QString partPath = PartPath(m_path, n);
-    CStdioFile part;
-    const CoreStatus opened = part.OpenToWrite(partPath);
-    if (!opened.ok())
-        throw PartNotWritten{opened, CFileException::generic};
-    PartWriter out(part);
-
-    qint64 lines = 0;
-    bool inside = false;
     BOOL exhausted = TRUE;
-    while (source.Ensure(6)) {
-        // One line, streamed through whatever its length.
-        const bool delimiter =
-            source.Available() >= 6 && std::memcmp(source.Data(), "    -1", 6) == 0;
-        for (;;) {
-            const char* data = source.Data();
-            const std::size_t avail = source.Available();
-            const void* nl = std::memchr(data, '\n', avail);
-            if (nl) {
-                std::size_t len = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
-                source.Consume(len + 1);
+    const CoreStatus written = WriteFileWith(partPath, [&](CStdioFile& part) {
+        PartWriter out(part);
+        qint64 lines = 0;
+        bool inside = false;
+        while (source.Ensure(6)) {
+            // One line, streamed through whatever its length.
+            const bool delimiter =
+                source.Available() >= 6 && std::memcmp(source.Data(), "    -1", 6) == 0;
+            for (;;) {
+                const char* data = source.Data();
+                const std::size_t avail = source.Available();
+                const void* nl = std::memchr(data, '\n', avail);
+                if (nl) {
+                    std::size_t len = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
+                    source.Consume(len + 1);
+                    if (len > 0 && data[len - 1] == '\r')
+                        --len;
+                    out.Append(data, len);
+                    break;
+                }
+                // No line end in the buffer: pass on all but a last "\r", which
+                // may belong to a "\r\n".
+                std::size_t len = avail;
                 if (len > 0 && data[len - 1] == '\r')
                     --len;
+                if (len == 0) {
+                    // Only a "\r" is left, or nothing.
+                    if (!source.Ensure(avail + 1)) {
+                        break;
+                    }
+                    if (source.Available() == avail) {
+                        out.Append(source.Data(), avail); // a "\r" at the end of the file
+                        source.Consume(avail);
+                        break;
+                    }
+                    continue;
+                }
                 out.Append(data, len);
+                source.Consume(len);
+                if (!source.Ensure(1))
+                    break;
+            }
+            out.Append("\r\n", 2);
+            if (delimiter)
+                inside = !inside;
+            if (!inside && lines >= m_limits.linesPerPart) {
+                exhausted = FALSE;
                 break;
             }
-            // No line end in the buffer: pass on all but a last "\r", which
-            // may belong to a "\r\n".
-            std::size_t len = avail;
-            if (len > 0 && data[len - 1] == '\r')
-                --len;
-            if (len == 0) {
-                // Only a "\r" is left, or nothing.
-                if (!source.Ensure(avail + 1)) {
-                    break;
-                }
-                if (source.Available() == avail) {
-                    out.Append(source.Data(), avail); // a "\r" at the end of the file
-                    source.Consume(avail);
-                    break;
-                }
-                continue;
-            }
-            out.Append(data, len);
-            source.Consume(len);
-            if (!source.Ensure(1))
-                break;
+            ++lines;
         }
-        out.Append("\r\n", 2);
-        if (delimiter)
-            inside = !inside;
-        if (!inside && lines >= m_limits.linesPerPart) {
-            exhausted = FALSE;
-            break;
-        }
-        ++lines;
-    }
-    out.Flush();
-    const CoreStatus committed = part.Commit();
-    if (!committed.ok())
-        throw PartNotWritten{committed, CFileException::generic};
+        out.Flush();
+        return CoreStatus();
+    });
+    if (!written.ok())
+        throw PartNotWritten{written, CFileException::generic};
     m_parts.append(partPath);
     return exhausted;
 }

@@ -155,30 +155,28 @@ CoreStatus WriteRunUp(const QString& path, const RunUp& run, std::int64_t target
 {
     // Written the one way: on any failure the old file stays whole and the
     // status names the file and the system's reason.
-    CStdioFile file;
-    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
-        return opened;
-    std::int64_t written = 0;
     int count = 0;
-    for (int round = 0;; ++round) {
-        for (std::size_t k = 0; k < run.rpms.size(); ++k) {
-            const std::int64_t time = run.startTime + round + static_cast<std::int64_t>(k) * run.secondsPerRpm;
-            for (const Point& p : run.points) {
-                const std::string text = Dataset58(run, p, run.rpms[k], time);
-                if (CoreStatus refused = file.Write(QByteArray::fromStdString(text)); !refused.ok()) {
-                    file.Abort();
-                    return refused;
+    CoreStatus status = WriteFileWith(path, [&](CStdioFile& file) {
+        std::int64_t written = 0;
+        for (int round = 0;; ++round) {
+            for (std::size_t k = 0; k < run.rpms.size(); ++k) {
+                const std::int64_t time = run.startTime + round + static_cast<std::int64_t>(k) * run.secondsPerRpm;
+                for (const Point& p : run.points) {
+                    const std::string text = Dataset58(run, p, run.rpms[k], time);
+                    if (CoreStatus refused = file.Write(QByteArray::fromStdString(text)); !refused.ok())
+                        return refused;
+                    written += static_cast<std::int64_t>(text.size());
+                    ++count;
                 }
-                written += static_cast<std::int64_t>(text.size());
-                ++count;
             }
+            if (targetBytes <= 0 || written >= targetBytes || run.points.empty() || run.rpms.empty())
+                break;
         }
-        if (targetBytes <= 0 || written >= targetBytes || run.points.empty() || run.rpms.empty())
-            break;
-    }
-    if (datasets)
+        return CoreStatus();
+    });
+    if (status.ok() && datasets)
         *datasets = count;
-    return file.Commit();
+    return status;
 }
 
 CoreStatus WriteNodeTable(const QString& path, const RunUp& run)

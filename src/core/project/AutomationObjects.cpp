@@ -912,10 +912,9 @@ const DispTable& ExpProjectTable()
 // temporary file, so that a refusal part-way leaves the old file or none.
 BOOL ExportRawSamples(CExcitation& excitation, int localPoint, const QString& path)
 {
-    CStdioFile file;
-    if (!file.OpenToWrite(path).ok())
-        return FALSE;
-    try {
+    // A point missing from a data set is refused (the exception goes on to
+    // the caller); a refused write leaves the old file.
+    const CoreStatus written = WriteFileWith(path, [&](CStdioFile& file) {
         file.WriteString(QStringLiteral("[%1 - LP#%2]\n").arg(excitation.GetSubsystemName()).arg(localPoint + 1));
         long counter = 0;
         bool first = true;
@@ -934,16 +933,9 @@ BOOL ExportRawSamples(CExcitation& excitation, int localPoint, const QString& pa
             file.WriteString(lines);
             first = false;
         }
-        if (!file.Commit().ok())
-            return FALSE;
-    } catch (const COleDispatchException&) {
-        file.Abort();
-        throw;
-    } catch (const CFileException&) {
-        file.Abort();
-        return FALSE;
-    }
-    return TRUE;
+        return CoreStatus();
+    });
+    return written.ok() ? TRUE : FALSE;
 }
 
 const DispTable& ExcitationTable()
@@ -1378,21 +1370,25 @@ BOOL ExportAnalysisInputs(CAnalysisProject& project, const QString& path, double
     CInputPowerFolder* inputPowers = powers ? project.FindInputPowerFolder() : nullptr;
     if (!energies && !inputPowers)
         return FALSE;
-    CStdioFile file;
-    if (!file.OpenToWrite(path).ok())
-        throw CFileException(CFileException::accessDenied, path, QStringLiteral("The file %1 cannot be created.").arg(path));
     // The header of the program's own export, then the folder's blocks. A
     // folder that writes nothing (no results, or none at that value) leaves
     // no file: the file that was there stays as it was.
-    file.WriteString(DatedTextHeader(QStringLiteral("Input Power Data"), path));
-    file.WriteString(QStringLiteral("#Input Power Data\n"));
-    const int written = energies ? energies->ExportText(file, value, bandType, bandWidth, FALSE, FALSE)
-                                 : inputPowers->ExportText(file, value, bandType, bandWidth, FALSE);
-    if (!written) {
-        file.Abort();
+    bool opened = false;
+    bool empty = false;
+    const CoreStatus written = WriteFileWith(path, [&](CStdioFile& file) {
+        opened = true;
+        file.WriteString(DatedTextHeader(QStringLiteral("Input Power Data"), path));
+        file.WriteString(QStringLiteral("#Input Power Data\n"));
+        const int blocks = energies ? energies->ExportText(file, value, bandType, bandWidth, FALSE, FALSE)
+                                    : inputPowers->ExportText(file, value, bandType, bandWidth, FALSE);
+        empty = !blocks;
+        return blocks ? CoreStatus() : CoreStatus::Failed();
+    });
+    if (!opened)
+        throw CFileException(CFileException::accessDenied, path, QStringLiteral("The file %1 cannot be created.").arg(path));
+    if (written.ok())
+        return TRUE;
+    if (empty && written.id() == 0)
         return FALSE;
-    }
-    if (const CoreStatus committed = file.Commit(); !committed.ok())
-        throw CFileException(CFileException::generic, path, committed.Text());
-    return TRUE;
+    throw CFileException(CFileException::generic, path, written.Text());
 }

@@ -243,12 +243,13 @@ bool WriteRecord(const QString& projectFolder, const char* recordName, const QSt
         text += digest + ' ' + file.toUtf8() + '\n';
     }
     const QString markerPath = QDir(projectFolder).filePath(markerName);
-    CStdioFile marker;
-    if (marker.OpenToWrite(markerPath).ok() && marker.Write(text).ok() && marker.Commit().ok())
-        return true;
-    marker.Abort();
-    fault = DemoWriteFault(markerPath, marker.FailureReason());
-    return false;
+    const CoreStatus written = WriteFileWith(
+        markerPath, [&](CStdioFile& marker) { return marker.Write(text); },
+        [&](const QString& reason) {
+            fault = DemoWriteFault(markerPath, reason);
+            return CoreStatus::Failed();
+        });
+    return written.ok();
 }
 
 bool WriteMarker(const QString& projectFolder, const QString& projectFile, QString& fault)
@@ -750,22 +751,28 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
     model.SetFreqInfo(type, start, end);
     if (const CoreStatus written = model.WriteModelInfo(widenedFile); !written.ok())
         return notWritten(written);
-    CStdioFile out;
-    if (!out.OpenToWrite(widenedData).ok())
-        return failed(widenedData, out.FailureReason());
-    bool written = true;
-    while (written && !in.atEnd()) {
-        QByteArray line = in.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        if (IsBandRow(line) && !line.startsWith("#@"))
-            line = WidenedRow(line.split('\t'), line.contains("<CLF>"), own, widened).join('\t');
-        written = out.Write(line + "\r\n").ok();
-    }
-    if (written && out.Commit().ok())
+    QString reason;
+    const CoreStatus written = WriteFileWith(
+        widenedData,
+        [&](CStdioFile& out) {
+            while (!in.atEnd()) {
+                QByteArray line = in.readLine();
+                while (line.endsWith('\n') || line.endsWith('\r'))
+                    line.chop(1);
+                if (IsBandRow(line) && !line.startsWith("#@"))
+                    line = WidenedRow(line.split('\t'), line.contains("<CLF>"), own, widened).join('\t');
+                if (!out.Write(line + "\r\n").ok())
+                    return CoreStatus::Failed(); // told with the system's reason
+            }
+            return CoreStatus();
+        },
+        [&](const QString& why) {
+            reason = why;
+            return CoreStatus::Failed();
+        });
+    if (written.ok())
         return widenedFile;
-    out.Abort();
-    return failed(widenedData, out.FailureReason());
+    return failed(widenedData, reason);
 }
 
 BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources, QString& fault)
@@ -783,32 +790,26 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
     // The file carries the plain kind name: the import adds the model's
     // own number to the name it reads.
     hybrid.SetName(QStringLiteral("Hybrid SEA Model"));
-    CStdioFile out;
-    const auto failed = [&] {
-        out.Abort();
-        fault = DemoWriteFault(dataFile, out.FailureReason());
-        return FALSE;
-    };
-    if (!out.OpenToWrite(dataFile).ok())
-        return failed();
-    bool refused = !out.Write("#Hybrid SEA Model\r\n").ok();
-    bool written = false;
-    if (!refused) {
-        CStdioFile text(out.Device());
-        written = hybrid.Export(text) != 0;
-        // An empty line ends the global CLF groups; the source lines follow.
-        refused = !out.Write("\r\n").ok();
-        for (const QString& s : sources)
-            refused = refused || !out.Write("[Src]\t" + s.toUtf8() + "\r\n").ok();
-    }
-    // A model the export gave nothing for is no write fault.
-    if (!written && !refused) {
-        const CoreStatus dropped = out.Discard();
-        if (dropped.id() == 0)
-            return FALSE;
-        return failed();
-    }
-    return !refused && out.Commit().ok() ? TRUE : failed();
+    // A write the system refused is told with its reason; a model the
+    // export gave nothing for is no write fault, and leaves no file.
+    const CoreStatus written = WriteFileWith(
+        dataFile,
+        [&](CStdioFile& out) {
+            if (!out.Write("#Hybrid SEA Model\r\n").ok())
+                return CoreStatus::Failed();
+            CStdioFile text(out.Device());
+            const bool exported = hybrid.Export(text) != 0;
+            // An empty line ends the global CLF groups; the source lines follow.
+            bool refused = !out.Write("\r\n").ok();
+            for (const QString& s : sources)
+                refused = refused || !out.Write("[Src]\t" + s.toUtf8() + "\r\n").ok();
+            return exported && !refused ? CoreStatus() : CoreStatus::Failed();
+        },
+        [&](const QString& reason) {
+            fault = DemoWriteFault(dataFile, reason);
+            return CoreStatus::Failed();
+        });
+    return written.ok() ? TRUE : FALSE;
 }
 
 double CabinTransferDb(double hz)

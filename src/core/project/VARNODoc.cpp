@@ -390,22 +390,29 @@ CoreStatus CVARNODoc::SaveDocumentFile(const QString& path)
     };
 
     // Written the one way: the old file stays whole on any failure.
-    CStdioFile file;
-    if (!file.OpenToWrite(path).ok())
-        return SaveLoadStatus(path, CFileException(CFileException::accessDenied, path, file.FailureReason()), true);
-    try {
-        CArchive ar(file.Device(), CArchive::store, path);
-        ar.m_pDocument = this;
-        Serialize(ar);
-        ar.Close();
-    } catch (const CException& e) {
-        file.Abort();
-        restoreHistory();
-        return SaveLoadStatus(path, e, true);
-    }
-    if (!file.Commit().ok()) {
-        restoreHistory();
-        return SaveLoadStatus(path, CFileException(CFileException::generic, path, file.FailureReason()), true);
+    bool opened = false;
+    const CoreStatus saved = WriteFileWith(
+        path,
+        [&](CStdioFile& file) {
+            opened = true;
+            try {
+                CArchive ar(file.Device(), CArchive::store, path);
+                ar.m_pDocument = this;
+                Serialize(ar);
+                ar.Close();
+            } catch (const CException& e) {
+                return SaveLoadStatus(path, e, true);
+            }
+            return CoreStatus();
+        },
+        [&](const QString& reason) {
+            const auto cause = opened ? CFileException::generic : CFileException::accessDenied;
+            return SaveLoadStatus(path, CFileException(cause, path, reason), true);
+        });
+    if (!saved.ok()) {
+        if (opened)
+            restoreHistory();
+        return saved;
     }
     SetModifiedFlag(FALSE);
     QFile written(path);

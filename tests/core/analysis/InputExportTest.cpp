@@ -231,13 +231,12 @@ TEST_F(Export, TheExportedFileReadsBackAsAnInputPowerSet)
 {
     Powers();
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("powers.txt"));
-    {
-        CStdioFile file;
-        ASSERT_TRUE(file.OpenToWrite(path).ok());
-        file.WriteString(QStringLiteral("#@12/14/2026 11:00 VARNO [Input Power Data]\n# %1\n#\n#Input Power Data\n").arg(path));
-        ASSERT_EQ(p.analysis->FindInputPowerFolder()->ExportText(file, 2550.0, 0, 0.0, FALSE), 1);
-        ASSERT_TRUE(file.Close().ok());
-    }
+    ASSERT_TRUE(WriteFileWith(path, [&](CStdioFile& file) {
+                    file.WriteString(
+                        QStringLiteral("#@12/14/2026 11:00 VARNO [Input Power Data]\n# %1\n#\n#Input Power Data\n").arg(path));
+                    const int blocks = p.analysis->FindInputPowerFolder()->ExportText(file, 2550.0, 0, 0.0, FALSE);
+                    return blocks == 1 ? CoreStatus() : CoreStatus::Failed();
+                }).ok());
     auto* set = dynamic_cast<CHSEAGeneralData*>(p.model->ImportModelData(path));
     ASSERT_TRUE(set);
     EXPECT_EQ(set->GetSetType(), CHSEAGeneralData::kInputPowers);

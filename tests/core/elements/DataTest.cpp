@@ -177,21 +177,21 @@ TEST(StdioFile, WritesCrLfAndKeepsTheOldFileWhenWritingFails)
 {
     testing_support::TestEnvironment env;
     const QString path = env.tempPath() + "/out.txt";
-    {
-        CStdioFile f;
-        ASSERT_TRUE(f.OpenToWrite(path).ok());
-        f.WriteString("a\nb\r\n");
-        ASSERT_TRUE(f.Close().ok());
-    }
+    ASSERT_TRUE(WriteFileWith(path, [](CStdioFile& f) {
+                    f.WriteString("a\nb\r\n");
+                    return CoreStatus();
+                }).ok());
     QFile check(path);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("a\r\nb\r\n"));
     check.close();
+    // An exception out of the fill leaves the old file, and goes on.
     try {
-        CStdioFile f;
-        ASSERT_TRUE(f.OpenToWrite(path).ok());
-        f.WriteString("partial\n");
-        throw CUserException();
+        const CoreStatus never = WriteFileWith(path, [](CStdioFile& f) -> CoreStatus {
+            f.WriteString("partial\n");
+            throw CUserException();
+        });
+        ADD_FAILURE() << "no exception: " << never.Text().toStdString();
     } catch (const CUserException&) {
     }
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
@@ -221,10 +221,11 @@ TEST(StdioFile, AFileTheDiskCannotHoldFailsOnCloseAndTheOldFileStays)
         // The disk is full after 4 bytes; the text is still in the buffer
         // when the file is closed.
         testing_support::FileSizeLimit full(4);
-        CStdioFile f;
-        ASSERT_TRUE(f.OpenToWrite(path).ok());
-        EXPECT_NO_THROW(f.WriteString("longer than the disk\n"));
-        EXPECT_FALSE(f.Close().ok());
+        const CoreStatus written = WriteFileWith(path, [](CStdioFile& f) {
+            EXPECT_NO_THROW(f.WriteString("longer than the disk\n"));
+            return CoreStatus();
+        });
+        EXPECT_FALSE(written.ok());
     }
     QFile check(path);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));

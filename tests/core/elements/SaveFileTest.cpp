@@ -64,17 +64,13 @@ TEST(SaveFile, AFileWrittenInPiecesOnAFullDiskNamesTheSystemsReason)
              for (int piece = 0; piece < 64; ++piece)
                  if (CoreStatus written = file.Write(QByteArray(10000, 'x')); !written.ok())
                      return written;
-             return file.Commit();
+             return CoreStatus();
          }},
         {"lines of text",
          [](CStdioFile& file) {
-             try {
-                 for (int line = 0; line < 20000; ++line)
-                     file.WriteString(QStringLiteral("a line of the universal file\n"));
-             } catch (const CFileException&) {
-                 return file.Discard();
-             }
-             return file.Commit();
+             for (int line = 0; line < 20000; ++line)
+                 file.WriteString(QStringLiteral("a line of the universal file\n"));
+             return CoreStatus();
          }},
     };
     for (const auto& writer : writers) {
@@ -85,9 +81,7 @@ TEST(SaveFile, AFileWrittenInPiecesOnAFullDiskNamesTheSystemsReason)
         CoreStatus told;
         {
             const testing_support::FileSizeLimit full(100001);
-            CStdioFile file;
-            ASSERT_TRUE(file.OpenToWrite(path).ok());
-            told = writer.write(file);
+            told = WriteFileWith(path, writer.write);
         }
         EXPECT_FALSE(told.ok());
         EXPECT_EQ(told.id(), FileWriteIds::NotWritten);

@@ -7,6 +7,7 @@
 // number of names): only the bytes of the file the name reaches change,
 // and the name saved reads them. Cases that need a user of no privilege
 // run the write in a child process that drops to "nobody".
+#include "support/StdioFileProtocol.h"
 #include "core/elements/StdioFile.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
@@ -557,7 +558,7 @@ void KilledSave(const QString& path)
     const pid_t child = ::fork();
     if (child == 0) {
         CStdioFile file;
-        if (!file.OpenToWrite(path).ok() || !file.Write(QByteArray(200 * 1024, 'k')).ok())
+        if (!StdioFileProtocol::OpenToWrite(file, path).ok() || !file.Write(QByteArray(200 * 1024, 'k')).ok())
             ::_exit(3);
         ::raise(SIGKILL);
         ::_exit(4);
@@ -641,7 +642,7 @@ TEST(SaveLeftovers, ASaveUnderWayAndTheUsersFilesStay)
     const QStringList before = save_targets::EntriesOf(folder);
 
     CStdioFile underWay;
-    ASSERT_TRUE(underWay.OpenToWrite(path).ok());
+    ASSERT_TRUE(StdioFileProtocol::OpenToWrite(underWay, path).ok());
     ASSERT_TRUE(underWay.Write("the save under way").ok());
     const QStringList withIt = save_targets::EntriesOf(folder);
     ASSERT_EQ(withIt.size(), before.size() + 1);
@@ -649,7 +650,7 @@ TEST(SaveLeftovers, ASaveUnderWayAndTheUsersFilesStay)
     ASSERT_TRUE(WriteWholeFile(path, save_targets::kNew).ok());
     EXPECT_EQ(save_targets::EntriesOf(folder), withIt);
     EXPECT_TRUE(save_targets::ReadAll(path) == save_targets::kNew);
-    ASSERT_TRUE(underWay.Commit().ok());
+    ASSERT_TRUE(StdioFileProtocol::Commit(underWay).ok());
     EXPECT_EQ(save_targets::ReadAll(path), QByteArray("the save under way"));
     EXPECT_EQ(save_targets::EntriesOf(folder), before);
     for (const QString& name : alike)

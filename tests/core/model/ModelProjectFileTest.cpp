@@ -57,11 +57,10 @@ TEST(ModelProjectFile, ModelsFromFilesSurviveUpdatesTextAndSaveAndReopen)
         CASEAModelData analytical(nullptr);
         ASSERT_TRUE(analytical.LoadModelFile(dir + "/plates.xml").ok());
         CHSEAModelData hybrid(&analytical, nullptr, 0, 0, FALSE, FALSE);
-        CStdioFile out;
-        ASSERT_TRUE(out.OpenToWrite(dir + "/hybrid.txt").ok());
-        out.WriteString(QStringLiteral("#Hybrid SEA Model\n"));
-        ASSERT_EQ(hybrid.Export(out), 1);
-        ASSERT_TRUE(out.Close().ok());
+        ASSERT_TRUE(WriteFileWith(dir + "/hybrid.txt", [&](CStdioFile& out) {
+                        out.WriteString(QStringLiteral("#Hybrid SEA Model\n"));
+                        return hybrid.Export(out) == 1 ? CoreStatus() : CoreStatus::Failed();
+                    }).ok());
     }
 
     CVARNODoc doc;
@@ -117,11 +116,10 @@ TEST(ModelProjectFile, ModelsFromFilesSurviveUpdatesTextAndSaveAndReopen)
         auto* copy = new CZuDlfFunc(f->GetName(), QStringLiteral("Roof-F"), 3, &set, ElementKind::TotalDlf);
         *copy = *f;
         set.AddChild(copy);
-        CStdioFile out;
-        ASSERT_TRUE(out.OpenToWrite(dir + "/dlfs.txt").ok());
-        out.WriteString(QStringLiteral("#Total DLFs Data\n"));
-        ASSERT_EQ(set.Export(out), 1);
-        ASSERT_TRUE(out.Close().ok());
+        ASSERT_TRUE(WriteFileWith(dir + "/dlfs.txt", [&](CStdioFile& out) {
+                        out.WriteString(QStringLiteral("#Total DLFs Data\n"));
+                        return set.Export(out) == 1 ? CoreStatus() : CoreStatus::Failed();
+                    }).ok());
     }
     auto* dlfs = dynamic_cast<CHSEAGeneralData*>(project->ImportModelData(dir + "/dlfs.txt", FALSE));
     ASSERT_NE(dlfs, nullptr);

@@ -330,12 +330,9 @@ TEST_F(ModelProjectTest, TextImportTakesTitleNameAndConnections)
     CASEAModelData* analytical = project->GetASEAModelData();
     // The analytical model's own text block, behind a common header and its type line.
     const QString block = Path("block.txt");
-    {
-        CStdioFile out;
-        ASSERT_TRUE(out.OpenToWrite(block).ok());
-        ASSERT_TRUE(analytical->Export(out));
-        ASSERT_TRUE(out.Close().ok());
-    }
+    ASSERT_TRUE(WriteFileWith(block, [&](CStdioFile& out) {
+                    return analytical->Export(out) ? CoreStatus() : CoreStatus::Failed();
+                }).ok());
     const QString path = Path("model.txt");
     WriteText(path, "#@Body model v2\n#@ line 2\n#@ line 3\n#Analytical SEA Model\n" + ReadBytes(block));
 

@@ -22,6 +22,7 @@
 #include "platform/Exceptions.h"
 #include "platform/UnfinishedWrites.h"
 #include "support/StatusTexts.h"
+#include "support/StdioFileProtocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,14 +234,10 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
          [](const QString& path) { return TextOfWriteStatus(ufgen::WriteNodeTable(path, ufgen::StandardRunUp())); }},
         {"text file", "text.txt",
          [](const QString& path) {
-             CStdioFile file;
-             EXPECT_TRUE(file.OpenToWrite(path).ok());
-             try {
+             return TextOfWriteStatus(WriteFileWith(path, [](CStdioFile& file) {
                  file.WriteString(QStringLiteral("a line longer than the disk holds\n"));
-             } catch (const CFileException& e) {
-                 return e.Message();
-             }
-             return TextOfWriteStatus(file.Close());
+                 return CoreStatus();
+             }));
          }},
         {"project file", "p.vrn",
          [&doc](const QString& path) { return TextOfWriteStatus(doc.SaveDocumentFile(path)); }},
@@ -272,7 +269,7 @@ TEST(FileWrite, ATextFileLeftWithoutCloseIsDropped)
     project_test::WriteFile(path, "old");
     {
         CStdioFile file;
-        ASSERT_TRUE(file.OpenToWrite(path).ok());
+        ASSERT_TRUE(StdioFileProtocol::OpenToWrite(file, path).ok());
         file.WriteString(QStringLiteral("new, never closed\n"));
     }
     // The writer that left it is told to the tests.
@@ -290,7 +287,7 @@ TEST(FileWrite, OnlyACommitThatSucceededReplacesTheOldFile)
     project_test::WriteFile(path, "old");
     {
         CStdioFile file;
-        ASSERT_TRUE(file.OpenToWrite(path).ok());
+        ASSERT_TRUE(StdioFileProtocol::OpenToWrite(file, path).ok());
         ASSERT_TRUE(file.Write("new, never committed").ok());
     }
     EXPECT_EQ(TakeUnfinishedWritesDropped(), 1);
@@ -303,4 +300,63 @@ TEST(FileWrite, OnlyACommitThatSucceededReplacesTheOldFile)
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(refused.id(), FileWriteIds::NotWritten);
     EXPECT_TRUE(refused.Text().contains(QStringLiteral("no folder"))) << refused.Text().toStdString();
+}
+
+namespace {
+QStringList g_critical;
+void KeepCritical(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg)
+        g_critical << text;
+}
+} // namespace
+
+// A writer dropped unfinished is logged in the program too, with its file.
+TEST(FileWrite, ADroppedWriterIsLoggedWithItsFile)
+{
+    testing_support::TestEnvironment env;
+    const QString path = env.tempPath() + QStringLiteral("/f.txt");
+    g_critical.clear();
+    const QtMessageHandler before = qInstallMessageHandler(KeepCritical);
+    {
+        CStdioFile file;
+        EXPECT_TRUE(StdioFileProtocol::OpenToWrite(file, path).ok());
+    }
+    qInstallMessageHandler(before);
+    EXPECT_EQ(TakeUnfinishedWritesDropped(), 1);
+    ASSERT_EQ(g_critical.size(), 1);
+    EXPECT_TRUE(g_critical[0].contains(QDir::toNativeSeparators(path))) << g_critical[0].toStdString();
+}
+
+// The one call discards on a fill's failure, its own message told, and on an
+// exception out of it; it commits only a fill that is done.
+TEST(FileWrite, OneCallCommitsOnlyAFillThatIsDone)
+{
+    testing_support::TestEnvironment env;
+    const QString path = env.tempPath() + QStringLiteral("/f.txt");
+    project_test::WriteFile(path, "old");
+    const CoreStatus refused = WriteFileWith(path, [](CStdioFile& file) {
+        file.WriteString(QStringLiteral("new\n"));
+        return CoreStatus::Failed(7995);
+    });
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.id(), 7995u);
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
+    EXPECT_THROW(
+        {
+            const CoreStatus never = WriteFileWith(path, [](CStdioFile& file) -> CoreStatus {
+                file.WriteString(QStringLiteral("new\n"));
+                throw CUserException();
+            });
+            ADD_FAILURE() << never.Text().toStdString();
+        },
+        CUserException);
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
+    EXPECT_EQ(QDir(env.tempPath()).entryList({"f.txt*", ".f.txt*"}, QDir::Files | QDir::Hidden), QStringList{"f.txt"});
+    ASSERT_TRUE(WriteFileWith(path, [](CStdioFile& file) {
+                    file.WriteString(QStringLiteral("new\n"));
+                    return CoreStatus();
+                }).ok());
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("new\r\n"));
+    EXPECT_EQ(TakeUnfinishedWritesDropped(), 0);
 }
