@@ -74,9 +74,9 @@ CZuSubsystemTable Table(const QStringList& names)
 }
 
 // A file that could not be written, and the system's reason.
-QString DemoWriteFault(const QString& path, const QString& reason)
+CoreStatus DemoWriteFault(const QString& path, const QString& reason)
 {
-    return FormatResString(DemoIds::NotWrittenBecause, {QDir::toNativeSeparators(path), reason});
+    return CoreStatus::Failed(DemoIds::NotWrittenBecause, {QDir::toNativeSeparators(path), reason});
 }
 
 // What a status tells, its detail below it.
@@ -90,11 +90,18 @@ QString DemoStatusWords(const CoreStatus& status)
 
 // A file the one writer could not write, told as DemoWriteFault tells it
 // (the file, the system's reason); another status as it tells itself.
-QString DemoWriteFault(const CoreStatus& written)
+CoreStatus DemoWriteFault(const CoreStatus& written)
 {
-    if (written.id() == FileWriteIds::NotWritten)
-        return Sprintf(ResString(DemoIds::NotWrittenBecause), written.args());
-    return DemoStatusWords(written);
+    if (written.id() == FileWriteIds::NotWritten && written.args().size() == 2)
+        return CoreStatus::Failed(DemoIds::NotWrittenBecause, {written.args()[0], written.args()[1]});
+    return written;
+}
+
+// A model file or its data file that could not be read, and the reader's
+// reason below it.
+CoreStatus DemoModelUnreadable(const QString& path, const QString& reason)
+{
+    return CoreStatus::Failed(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(path)}).WithDetail(reason);
 }
 
 // Makes a folder with its parents when it is missing; empty when it is
@@ -225,35 +232,35 @@ DemoRecord ReadDemoRecord(const QString& projectFolder)
 // and its path in the folder. The making's record (recordName kMakingFile)
 // is written as the marker is, the project file's digest all zeros while
 // there is none.
-bool WriteRecord(const QString& projectFolder, const char* recordName, const QString& projectFile, QString& fault)
+// Failed with nothing to tell when a file of the folder cannot be read.
+CoreStatus WriteRecord(const QString& projectFolder, const char* recordName, const QString& projectFile)
 {
     const QString markerName = QString::fromLatin1(recordName);
     QByteArray project = DemoFileDigest(projectFile);
     if (project.isEmpty() && qstrcmp(recordName, kMakingFile) == 0 && !QFileInfo::exists(projectFile))
         project = QByteArray(64, '0');
     if (project.isEmpty())
-        return false;
+        return CoreStatus::Failed();
     QByteArray text = QByteArray::number(kVersion) + ' ' + project + '\n';
     for (const QString& file : DemoFilesUnder(projectFolder)) {
         if (file == markerName)
             continue;
         const QByteArray digest = DemoFileDigest(QDir(projectFolder).filePath(file));
         if (digest.isEmpty())
-            return false;
+            return CoreStatus::Failed();
         text += digest + ' ' + file.toUtf8() + '\n';
     }
     const QString markerPath = QDir(projectFolder).filePath(markerName);
     CStdioFile marker;
     if (marker.OpenToWrite(markerPath).ok() && marker.Write(text).ok() && marker.Commit().ok())
-        return true;
+        return CoreStatus();
     marker.Abort();
-    fault = DemoWriteFault(markerPath, marker.FailureReason());
-    return false;
+    return DemoWriteFault(markerPath, marker.FailureReason());
 }
 
-bool WriteMarker(const QString& projectFolder, const QString& projectFile, QString& fault)
+CoreStatus WriteMarker(const QString& projectFolder, const QString& projectFile)
 {
-    return WriteRecord(projectFolder, kMarkerFile, projectFile, fault);
+    return WriteRecord(projectFolder, kMarkerFile, projectFile);
 }
 
 // What a demo's folder holds, walked without following a link: its regular
@@ -571,22 +578,20 @@ CRPMOptions AnalysisRpms()
     return rpm;
 }
 
-// The model project alone, for a model the run-up cannot measure. Empty
-// when it was not made: model holds the model's reason when the model
-// could not be read, fault the file that could not be written and why.
-QString MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile, CoreStatus& model,
-                      QString& fault)
+// The model project alone, for a model the run-up cannot measure, saved
+// as path. Failed when it was not made: model holds the model's reason
+// when the model could not be read (the status then has nothing to tell),
+// else the status names the file that could not be written and why.
+CoreStatus MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile, CoreStatus& model)
 {
     CVARNODoc doc;
     // The document closes on every road: nothing of it stays in the project window.
-    QString made;
+    CoreStatus made = CoreStatus::Failed();
     if (!doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &model)) {
         if (model.ok())
             model = CoreStatus::Failed();
-    } else if (const CoreStatus saved = doc.SaveDocumentFile(path); !saved.ok()) {
-        fault = DemoStatusWords(saved);
     } else {
-        made = path;
+        made = doc.SaveDocumentFile(path);
     }
     doc.OnCloseDocument();
     return made;
@@ -697,26 +702,29 @@ QList<QByteArray> WidenedRow(const QList<QByteArray>& fields, bool clf, const CO
 
 } // namespace
 
-QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QString& fault)
+QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, CoreStatus& status)
 {
+    status = CoreStatus();
     const QString widenedFile = QDir(folder).filePath(QFileInfo(modelFile).fileName());
     const QString ownData = CASEAModelData::CompanionPath(modelFile);
     const QString widenedData = CASEAModelData::CompanionPath(widenedFile);
     const auto failed = [&](const QString& path, const QString& reason) {
-        fault = DemoWriteFault(path, reason);
+        status = DemoWriteFault(path, reason);
         return QString();
     };
     const auto unreadable = [&](const QString& path, const QString& reason) {
-        fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(path)}) + QLatin1Char('\n') + reason;
+        status = DemoModelUnreadable(path, reason);
         return QString();
     };
     const auto notWritten = [&](const CoreStatus& written) {
-        fault = DemoWriteFault(written);
+        status = DemoWriteFault(written);
         return QString();
     };
     CModelData model;
-    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath())
+    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath()) {
+        status = CoreStatus::Failed();
         return QString();
+    }
     if (const CoreStatus read = model.ReadModelInfo(modelFile, 0); !read.ok())
         return unreadable(modelFile, DemoStatusWords(read));
     if (const QString why = MadeFolderFault(folder); !why.isEmpty())
@@ -764,17 +772,13 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
     return failed(widenedData, out.FailureReason());
 }
 
-BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources, QString& fault)
+CoreStatus WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources)
 {
     CModelProject scratch(QStringLiteral("Model"));
     CoreStatus read;
     CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile, &read);
-    if (!analytical) {
-        fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)});
-        if (const QString why = DemoStatusWords(read); !why.isEmpty())
-            fault += QLatin1Char('\n') + why;
-        return FALSE;
-    }
+    if (!analytical)
+        return DemoModelUnreadable(modelFile, DemoStatusWords(read));
     CHSEAModelData hybrid(analytical, nullptr, 1, 1, FALSE, FALSE);
     // The file carries the plain kind name: the import adds the model's
     // own number to the name it reads.
@@ -782,8 +786,7 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
     CStdioFile out;
     const auto failed = [&] {
         out.Abort();
-        fault = DemoWriteFault(dataFile, out.FailureReason());
-        return FALSE;
+        return DemoWriteFault(dataFile, out.FailureReason());
     };
     if (!out.OpenToWrite(dataFile).ok())
         return failed();
@@ -801,10 +804,10 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
     if (!written && !refused) {
         const CoreStatus dropped = out.Discard();
         if (dropped.id() == 0)
-            return FALSE;
+            return CoreStatus::Failed();
         return failed();
     }
-    return !refused && out.Commit().ok() ? TRUE : failed();
+    return !refused && out.Commit().ok() ? CoreStatus() : failed();
 }
 
 double CabinTransferDb(double hz)
@@ -882,7 +885,7 @@ std::vector<double> DemoOrders()
     return {2.0, 3.0, 4.0};
 }
 
-BOOL RecalculateRunUp(synthetic::Experiment& run, QString& fault)
+CoreStatus RecalculateRunUp(synthetic::Experiment& run)
 {
     // The DAQ project's options are the ones its experiments are calculated
     // with; each experiment keeps the same, so that a recalculation with the
@@ -901,17 +904,15 @@ BOOL RecalculateRunUp(synthetic::Experiment& run, QString& fault)
     options.SetLineCount(kLineCount);
     options.SetHighPassFrequency(0.0f);
     run.project->ApplyRecalculationOptions(options);
-    if (const CoreStatus written = run.WriteFiles(); !written.ok()) {
-        fault = DemoStatusWords(written);
-        return FALSE;
-    }
+    if (CoreStatus written = run.WriteFiles(); !written.ok())
+        return written;
     // Order tracking is on for the making only; the user's stored options
     // are not written.
     const CScopedHook orderTracking = HoldOptionIntForSession(MeasurementIds::OrderTrackingOption, 1);
     // Quietly: the demo is made at start-up.
     CDAQCalculator calculator(run.daq);
     calculator.AddExperiments(run.ExperimentList());
-    return calculator.Run();
+    return calculator.Run() ? CoreStatus() : CoreStatus::Failed();
 }
 
 BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
@@ -1025,16 +1026,14 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
     return run;
 }
 
-BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec, QString& fault)
+CoreStatus AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec)
 {
     const ufgen::RunUp run = NarrowBandRunUp(spec);
     CSensorAssignment* assignment = root.GetSensorAssignment();
     if (!assignment)
-        return FALSE;
-    if (const QString why = MadeFolderFault(dataFolder); !why.isEmpty()) {
-        fault = DemoWriteFault(dataFolder, why);
-        return FALSE;
-    }
+        return CoreStatus::Failed();
+    if (const QString why = MadeFolderFault(dataFolder); !why.isEmpty())
+        return DemoWriteFault(dataFolder, why);
     // The files and local points per subsystem, in the order of the points.
     std::vector<synthetic::Subsystem> measured = {spec.target};
     if (!spec.firsts.empty())
@@ -1047,10 +1046,8 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
             if (p.subsystem == s.name)
                 part.points.push_back(p);
         const QString path = QDir(dataFolder).filePath(QStringLiteral("Demo_%1.unv").arg(files.size() + 1));
-        if (const CoreStatus written = ufgen::WriteRunUp(path, part); !written.ok()) {
-            fault = DemoWriteFault(written);
-            return FALSE;
-        }
+        if (const CoreStatus written = ufgen::WriteRunUp(path, part); !written.ok())
+            return DemoWriteFault(written);
         files << path;
         if (assignment->FindSubsystem(s.name) < 0) {
             CZuSubsystemTable one;
@@ -1059,7 +1056,7 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
         }
         const int index = assignment->FindSubsystem(s.name);
         if (index < 0)
-            return FALSE;
+            return CoreStatus::Failed();
         if (assignment->GetLocalPointCount(index) < static_cast<int>(part.points.size())) {
             assignment->SetLocalPointCount(index, static_cast<int>(part.points.size()));
             for (std::size_t k = 0; k < part.points.size() && k < s.channels.size(); ++k)
@@ -1069,18 +1066,16 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
     CoreStatus nodeTable;
     CExtUFDaqProject* external = root.AddExtDaqProject(nodeTable);
     if (!external)
-        return FALSE;
+        return CoreStatus::Failed();
     // What the new project told of its node table is not told here: the
     // run-up's table is written over it below, and a failure told then.
     for (const QString& path : files)
         external->GetFileList().Add(path);
     for (const ufgen::Point& p : run.points)
         external->GetNodeTable().SetAt(p.node, CUFNode(p.node, p.subsystem, p.localPoint));
-    if (const CoreStatus saved = CMkExtDaqProject(external).SaveNodeTable(); !saved.ok()) {
-        fault = DemoWriteFault(saved);
-        return FALSE;
-    }
-    return TRUE;
+    if (const CoreStatus saved = CMkExtDaqProject(external).SaveNodeTable(); !saved.ok())
+        return DemoWriteFault(saved);
+    return CoreStatus();
 }
 
 BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
@@ -1154,12 +1149,17 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
     // A step that failed: the file it could not write and the system's
     // reason when it names them, else the folder's fault when the system
     // names one, else the step's.
-    QString fault;
+    CoreStatus step;
     const auto notWritten = [&] {
-        if (!fault.isEmpty())
-            return notMade(fault);
+        if (const QString told = DemoStatusWords(step); !told.isEmpty())
+            return notMade(told);
         const QString why = DemoFolderFault(projectFolder);
         return notMade(why.isEmpty() ? ResString(DemoIds::NotWritten) : why);
+    };
+    // Runs a step: whether it was done, its status kept for notWritten.
+    const auto ran = [&](CoreStatus done) {
+        step = std::move(done);
+        return step.ok();
     };
     const auto modelUnreadable = [&](const CoreStatus& model) {
         status = ExampleModelUnreadable(projectFolder, modelFile, model);
@@ -1169,27 +1169,28 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
         return notMade(why);
     // What the making has written so far, each file with its digest, so
     // that a making cut short can be told from what changed since.
-    const auto recorded = [&] { return WriteRecord(projectFolder, kMakingFile, path, fault); };
+    const auto recorded = [&] { return ran(WriteRecord(projectFolder, kMakingFile, path)); };
     if (!recorded())
         return notWritten();
 
     // The demo's own model, over the bands its orders cross.
     const QString demoModel =
-        WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")), fault);
+        WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")), step);
     if (demoModel.isEmpty() || !recorded())
         return notWritten();
     const RunUpPlan plan = PlanRunUp(demoModel);
     const QString dataFile = QDir(projectFolder).filePath(QStringLiteral("Demo_model.txt"));
-    if (!WriteModelDataFile(demoModel, dataFile, plan.sources, fault) || !recorded())
+    if (!ran(WriteModelDataFile(demoModel, dataFile, plan.sources)) || !recorded())
         return notWritten();
     QString made;
     if (plan.target.isEmpty()) {
         CoreStatus model;
-        made = MakeModelOnly(path, demoModel, dataFile, model, fault);
+        const bool saved = ran(MakeModelOnly(path, demoModel, dataFile, model));
         if (!model.ok())
             return modelUnreadable(model);
-        if (!made.isEmpty() && !recorded())
+        if (!saved || !recorded())
             return notWritten();
+        made = path;
     } else {
         synthetic::Spec spec = RunUpSpec(plan);
         spec.fileName = QFileInfo(path).fileName();
@@ -1199,15 +1200,11 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
             madeModel = doc.GetProject()->CreateModelProjectFromFiles(demoModel, dataFile, &model) != nullptr;
         });
         bool saved = false;
-        if (madeModel && RecalculateRunUp(run, fault) && recorded() && AnalyseRunUp(run, plan)
+        if (madeModel && ran(RecalculateRunUp(run)) && recorded() && AnalyseRunUp(run, plan)
             && AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
-            && AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec, fault) && recorded()
-            && AddDemoPlan(*run.m_doc.GetProject(), spec) && AddLastSourceAnalysis(run, plan)) {
-            const CoreStatus written = run.m_doc.SaveDocumentFile(path);
-            saved = written.ok() && recorded();
-            if (!written.ok())
-                fault = DemoStatusWords(written);
-        }
+            && ran(AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)) && recorded()
+            && AddDemoPlan(*run.m_doc.GetProject(), spec) && AddLastSourceAnalysis(run, plan))
+            saved = ran(run.m_doc.SaveDocumentFile(path)) && recorded();
         // The making's document closes whether the demo was made or not:
         // none of its tabs, tree items or windows stays behind it.
         run.project.reset();
@@ -1218,7 +1215,7 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
             return notWritten();
         made = path;
     }
-    if (made.isEmpty() || !WriteMarker(projectFolder, made, fault))
+    if (made.isEmpty() || !ran(WriteMarker(projectFolder, made)))
         return notWritten();
     // The marker lists the making's record as it stands; it goes now.
     QFile::remove(QDir(projectFolder).filePath(QString::fromLatin1(kMakingFile)));
