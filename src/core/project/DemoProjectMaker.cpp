@@ -97,6 +97,12 @@ CoreStatus DemoWriteFault(const CoreStatus& written)
     return written;
 }
 
+// A step of the making that tells nothing when it fails: done or not.
+CoreStatus DemoStepDone(bool done)
+{
+    return done ? CoreStatus() : CoreStatus::Failed();
+}
+
 // A model file or its data file that could not be read, and the reader's
 // reason below it.
 CoreStatus DemoModelUnreadable(const QString& path, const QString& reason)
@@ -912,50 +918,51 @@ CoreStatus RecalculateRunUp(synthetic::Experiment& run)
     // Quietly: the demo is made at start-up.
     CDAQCalculator calculator(run.daq);
     calculator.AddExperiments(run.ExperimentList());
-    return calculator.Run() ? CoreStatus() : CoreStatus::Failed();
+    return DemoStepDone(calculator.Run());
 }
 
-BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
+CoreStatus AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
 {
     CVARNODoc& doc = run.m_doc;
     CVARNOProject* root = doc.GetProject();
     const COctaveManager* modelBands = root->GetOctaveManager();
     if (!modelBands)
-        return FALSE;
+        return CoreStatus::Failed();
     const COctaveManagerEx bands(*modelBands);
     const CRPMOptions rpm = AnalysisRpms();
     const CZuSubsystemTable sources = Table(plan.sources);
 
     CAnalysisProject* byRpm = doc.CreateRpmAnalysisProject(run.daq, &rpm, &bands);
     if (!byRpm || !byRpm->CalcInputIdentification(sources, 1, 1) || !SolveRpm(*byRpm, plan))
-        return FALSE;
+        return CoreStatus::Failed();
     CAnalysisProject* byOrder =
         doc.CreateOrderAnalysisProject(run.daq, &rpm, DemoOrders(), kOrderBandWidth);
     if (!byOrder)
-        return FALSE;
+        return CoreStatus::Failed();
     byOrder->SetOctaveManager(new COctaveManagerEx(bands));
     byOrder->BuildBandIndexMap();
-    return byOrder->CalcInputIdentification(sources, 1, 1) && SolveOrders(*byOrder, plan);
+    return DemoStepDone(byOrder->CalcInputIdentification(sources, 1, 1) && SolveOrders(*byOrder, plan));
 }
 
-BOOL AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan)
+CoreStatus AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan)
 {
     const COctaveManager* modelBands = run.m_doc.GetProject()->GetOctaveManager();
     if (!modelBands || plan.sources.isEmpty())
-        return FALSE;
+        return CoreStatus::Failed();
     const COctaveManagerEx bands(*modelBands);
     const CRPMOptions rpm = AnalysisRpms();
     CAnalysisProject* analysis = run.m_doc.CreateRpmAnalysisProject(run.daq, &rpm, &bands);
     RunUpPlan last = plan;
     last.sources = QStringList{plan.sources.last()};
-    return analysis && analysis->CalcInputIdentification(Table(plan.sources), 1, 1) && SolveRpm(*analysis, last);
+    return DemoStepDone(analysis && analysis->CalcInputIdentification(Table(plan.sources), 1, 1)
+                        && SolveRpm(*analysis, last));
 }
 
-BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
+CoreStatus AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
 {
     CSensorAssignment* assignment = root.GetSensorAssignment();
     if (!assignment)
-        return FALSE;
+        return CoreStatus::Failed();
     std::vector<const synthetic::Subsystem*> measured = {&spec.target};
     if (!spec.firsts.empty())
         measured.push_back(&spec.firsts.front());
@@ -967,12 +974,12 @@ BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
         }
         const int index = assignment->FindSubsystem(s->name);
         if (index < 0)
-            return FALSE;
+            return CoreStatus::Failed();
         assignment->SetLocalPointCount(index, static_cast<int>(s->channels.size()));
         for (std::size_t k = 0; k < s->channels.size(); ++k)
             assignment->SetLocalPoint(index, static_cast<int>(k), s->channels[k].sensorId);
     }
-    return TRUE;
+    return CoreStatus();
 }
 
 ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
@@ -1078,12 +1085,12 @@ CoreStatus AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, cons
     return CoreStatus();
 }
 
-BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
+CoreStatus AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
 {
     CSensorAssignment* assignment = root.GetSensorAssignment();
     CTLXSensorMapList* plans = root.GetSensorMapList();
     if (!assignment || !plans)
-        return FALSE;
+        return CoreStatus::Failed();
     auto units = std::make_unique<CTLXOmraList>(0);
     // The microphones go on the simulated unit's sound channels (its
     // measuring unit on channels 12 and 13), the accelerometers on the
@@ -1097,11 +1104,11 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
     const QString name = QStringLiteral("Plan 1");
     CTLXSensorMap* plan = plans->AddMap(0, &name);
     if (!plan)
-        return FALSE;
+        return CoreStatus::Failed();
     plan->SetComment(QStringLiteral("Demo run-up"));
     const int target = assignment->FindSubsystem(spec.target.name);
     if (target < 0 || !plan->AddSubsystem(*assignment, target))
-        return FALSE;
+        return CoreStatus::Failed();
     if (!spec.firsts.empty()) {
         const int source = assignment->FindSubsystem(spec.firsts.front().name);
         if (source >= 0)
@@ -1109,7 +1116,7 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
     }
     // The channel database and the units' bundles follow the plan.
     ApplyPlan(root, *plan);
-    return TRUE;
+    return CoreStatus();
 }
 
 namespace {
@@ -1200,10 +1207,10 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
             madeModel = doc.GetProject()->CreateModelProjectFromFiles(demoModel, dataFile, &model) != nullptr;
         });
         bool saved = false;
-        if (madeModel && ran(RecalculateRunUp(run)) && recorded() && AnalyseRunUp(run, plan)
-            && AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
+        if (madeModel && ran(RecalculateRunUp(run)) && recorded() && ran(AnalyseRunUp(run, plan))
+            && ran(AddMeasurementSetUp(*run.m_doc.GetProject(), spec))
             && ran(AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)) && recorded()
-            && AddDemoPlan(*run.m_doc.GetProject(), spec) && AddLastSourceAnalysis(run, plan))
+            && ran(AddDemoPlan(*run.m_doc.GetProject(), spec)) && ran(AddLastSourceAnalysis(run, plan)))
             saved = ran(run.m_doc.SaveDocumentFile(path)) && recorded();
         // The making's document closes whether the demo was made or not:
         // none of its tabs, tree items or windows stays behind it.

@@ -156,21 +156,23 @@ CoreStatus RecalculateRunUp(synthetic::Experiment& run);
 // kOrderBandWidth) of the run-up's DAQ project, identifies the sources'
 // input powers and calculates the energy response, the target's SPL, the
 // first source's vibration level, the dominant paths and power
-// contributions into the target. TRUE when all were made.
-BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
+// contributions into the target. Done when all were made, else failed
+// with nothing to tell.
+CoreStatus AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // A second RPM analysis of the run-up with the RPM options and bands of the
 // first, identified as the first and solved with the input power of the
 // last source alone: the result data set with which the result chooser
 // compares the first analysis's SPL and vibration level (what that source
-// alone causes). TRUE when it was made.
-BOOL AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan);
+// alone causes). Done when it was made, else failed with nothing to tell.
+CoreStatus AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // The measurement set-up of the run-up's subsystems: the sensor assignment
 // gives the target and the first source a local point per sensor of the
 // run-up (the sensors themselves, microphones and accelerometers with
-// their limits, come with the run-up). TRUE when it was made.
-BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec);
+// their limits, come with the run-up). Done when it was made, else failed
+// with nothing to tell.
+CoreStatus AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec);
 
 // The narrow-band run-up of the external DAQ project: spectra of 400 lines
 // by 1.25 Hz at 1000 to 6000 RPM by 50, on the first two local points of
@@ -196,8 +198,9 @@ CoreStatus AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, cons
 // points from the first unit on, then the first source's on units of their
 // own. The channel database and the units'
 // bundles are made from the plan, so a new experiment lists both
-// subsystems with ready sensor groups. TRUE when the plan was made.
-BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec);
+// subsystems with ready sensor groups. Done when the plan was made, else
+// failed with nothing to tell.
+CoreStatus AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec);
 
 // The messages of a demo that could not be made.
 namespace DemoIds {
