@@ -12,8 +12,10 @@
 // read, then the import that failed). A flow that ends well may still have
 // something to tell (Done with an id: the import has finished).
 //
-// A status is never dropped unread ([[nodiscard]]): a caller that means to
-// ignore one says why in a comment beside a cast to void.
+// A status is never dropped unread ([[nodiscard]]), nor kept in a variable
+// never read (gnu::warn_unused), nor asked ok() with the answer dropped: a
+// caller that means to ignore one says why in a comment beside a cast to
+// void.
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Types.h"
@@ -24,7 +26,7 @@
 #include <optional>
 #include <vector>
 
-class [[nodiscard]] CoreStatus {
+class [[nodiscard, gnu::warn_unused]] CoreStatus {
 public:
     // Done.
     CoreStatus() = default;
@@ -52,7 +54,7 @@ public:
     // The same messages for a flow that went on after them: done.
     CoreStatus AsDone() const;
 
-    bool ok() const { return m_ok; }
+    [[nodiscard]] bool ok() const { return m_ok; }
     // The string id of the message; 0 when there is nothing to tell.
     UINT id() const { return m_id; }
     const std::vector<FmtArg>& args() const { return m_args; }

@@ -54,7 +54,7 @@ Field AnyFloat();
 // float nearest to the text, and its range is compared as floats: a typed
 // 0.1 is the range's end 0.1f); or nothing, and the refusal (failed, with
 // the message of TypedNumberIds).
-struct Reading {
+struct [[nodiscard]] Reading {
     std::optional<double> value;
     CoreStatus refusal;
 };

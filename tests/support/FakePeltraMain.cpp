@@ -34,11 +34,11 @@ int main(int argc, char** argv)
         state->hybridSource = args[2];
     } else {
         state->hybridSource = work.filePath(QStringLiteral("hybrid.txt"));
-        QString fault;
-        if (!demo::WriteModelDataFile(state->modelSource, state->hybridSource, demo::PlanRunUp(state->modelSource).sources,
-                                      fault)) {
-            std::fprintf(stderr, "fake_peltra: %s gives no model data text %s\n", qPrintable(state->modelSource),
-                         qPrintable(fault));
+        if (const CoreStatus written = demo::WriteModelDataFile(state->modelSource, state->hybridSource,
+                                                                demo::PlanRunUp(state->modelSource).sources);
+            !written.ok()) {
+            std::fprintf(stderr, "fake_peltra: %s gives no model data text %s %s\n", qPrintable(state->modelSource),
+                         qPrintable(written.Text()), qPrintable(written.Detail()));
             return 1;
         }
     }

@@ -74,9 +74,9 @@ CZuSubsystemTable Table(const QStringList& names)
 }
 
 // A file that could not be written, and the system's reason.
-QString DemoWriteFault(const QString& path, const QString& reason)
+CoreStatus DemoWriteFault(const QString& path, const QString& reason)
 {
-    return FormatResString(DemoIds::NotWrittenBecause, {QDir::toNativeSeparators(path), reason});
+    return CoreStatus::Failed(DemoIds::NotWrittenBecause, {QDir::toNativeSeparators(path), reason});
 }
 
 // What a status tells, its detail below it.
@@ -90,11 +90,24 @@ QString DemoStatusWords(const CoreStatus& status)
 
 // A file the one writer could not write, told as DemoWriteFault tells it
 // (the file, the system's reason); another status as it tells itself.
-QString DemoWriteFault(const CoreStatus& written)
+CoreStatus DemoWriteFault(const CoreStatus& written)
 {
-    if (written.id() == FileWriteIds::NotWritten)
-        return Sprintf(ResString(DemoIds::NotWrittenBecause), written.args());
-    return DemoStatusWords(written);
+    if (written.id() == FileWriteIds::NotWritten && written.args().size() == 2)
+        return CoreStatus::Failed(DemoIds::NotWrittenBecause, {written.args()[0], written.args()[1]});
+    return written;
+}
+
+// A step of the making that tells nothing when it fails: done or not.
+CoreStatus DemoStepDone(bool done)
+{
+    return done ? CoreStatus() : CoreStatus::Failed();
+}
+
+// A model file or its data file that could not be read, and the reader's
+// reason below it.
+CoreStatus DemoModelUnreadable(const QString& path, const QString& reason)
+{
+    return CoreStatus::Failed(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(path)}).WithDetail(reason);
 }
 
 // Makes a folder with its parents when it is missing; empty when it is
@@ -225,36 +238,33 @@ DemoRecord ReadDemoRecord(const QString& projectFolder)
 // and its path in the folder. The making's record (recordName kMakingFile)
 // is written as the marker is, the project file's digest all zeros while
 // there is none.
-bool WriteRecord(const QString& projectFolder, const char* recordName, const QString& projectFile, QString& fault)
+// Failed with nothing to tell when a file of the folder cannot be read.
+CoreStatus WriteRecord(const QString& projectFolder, const char* recordName, const QString& projectFile)
 {
     const QString markerName = QString::fromLatin1(recordName);
     QByteArray project = DemoFileDigest(projectFile);
     if (project.isEmpty() && qstrcmp(recordName, kMakingFile) == 0 && !QFileInfo::exists(projectFile))
         project = QByteArray(64, '0');
     if (project.isEmpty())
-        return false;
+        return CoreStatus::Failed();
     QByteArray text = QByteArray::number(kVersion) + ' ' + project + '\n';
     for (const QString& file : DemoFilesUnder(projectFolder)) {
         if (file == markerName)
             continue;
         const QByteArray digest = DemoFileDigest(QDir(projectFolder).filePath(file));
         if (digest.isEmpty())
-            return false;
+            return CoreStatus::Failed();
         text += digest + ' ' + file.toUtf8() + '\n';
     }
     const QString markerPath = QDir(projectFolder).filePath(markerName);
-    const CoreStatus written = WriteFileWith(
+    return WriteFileWith(
         markerPath, [&](CStdioFile& marker) { return marker.Write(text); },
-        [&](const QString& reason) {
-            fault = DemoWriteFault(markerPath, reason);
-            return CoreStatus::Failed();
-        });
-    return written.ok();
+        [&](const QString& reason) { return DemoWriteFault(markerPath, reason); });
 }
 
-bool WriteMarker(const QString& projectFolder, const QString& projectFile, QString& fault)
+CoreStatus WriteMarker(const QString& projectFolder, const QString& projectFile)
 {
-    return WriteRecord(projectFolder, kMarkerFile, projectFile, fault);
+    return WriteRecord(projectFolder, kMarkerFile, projectFile);
 }
 
 // What a demo's folder holds, walked without following a link: its regular
@@ -576,22 +586,20 @@ CRPMOptions AnalysisRpms()
     return rpm;
 }
 
-// The model project alone, for a model the run-up cannot measure. Empty
-// when it was not made: model holds the model's reason when the model
-// could not be read, fault the file that could not be written and why.
-QString MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile, CoreStatus& model,
-                      QString& fault)
+// The model project alone, for a model the run-up cannot measure, saved
+// as path. Failed when it was not made: model holds the model's reason
+// when the model could not be read (the status then has nothing to tell),
+// else the status names the file that could not be written and why.
+CoreStatus MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile, CoreStatus& model)
 {
     CVARNODoc doc;
     // The document closes on every road: nothing of it stays in the project window.
-    QString made;
+    CoreStatus made = CoreStatus::Failed();
     if (!doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &model)) {
         if (model.ok())
             model = CoreStatus::Failed();
-    } else if (const CoreStatus saved = doc.SaveDocumentFile(path); !saved.ok()) {
-        fault = DemoStatusWords(saved);
     } else {
-        made = path;
+        made = doc.SaveDocumentFile(path);
     }
     doc.OnCloseDocument();
     return made;
@@ -702,26 +710,29 @@ QList<QByteArray> WidenedRow(const QList<QByteArray>& fields, bool clf, const CO
 
 } // namespace
 
-QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QString& fault)
+QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, CoreStatus& status)
 {
+    status = CoreStatus();
     const QString widenedFile = QDir(folder).filePath(QFileInfo(modelFile).fileName());
     const QString ownData = CASEAModelData::CompanionPath(modelFile);
     const QString widenedData = CASEAModelData::CompanionPath(widenedFile);
     const auto failed = [&](const QString& path, const QString& reason) {
-        fault = DemoWriteFault(path, reason);
+        status = DemoWriteFault(path, reason);
         return QString();
     };
     const auto unreadable = [&](const QString& path, const QString& reason) {
-        fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(path)}) + QLatin1Char('\n') + reason;
+        status = DemoModelUnreadable(path, reason);
         return QString();
     };
     const auto notWritten = [&](const CoreStatus& written) {
-        fault = DemoWriteFault(written);
+        status = DemoWriteFault(written);
         return QString();
     };
     CModelData model;
-    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath())
+    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath()) {
+        status = CoreStatus::Failed();
         return QString();
+    }
     if (const CoreStatus read = model.ReadModelInfo(modelFile, 0); !read.ok())
         return unreadable(modelFile, DemoStatusWords(read));
     if (const QString why = MadeFolderFault(folder); !why.isEmpty())
@@ -775,17 +786,13 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
     return failed(widenedData, reason);
 }
 
-BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources, QString& fault)
+CoreStatus WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources)
 {
     CModelProject scratch(QStringLiteral("Model"));
     CoreStatus read;
     CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile, &read);
-    if (!analytical) {
-        fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)});
-        if (const QString why = DemoStatusWords(read); !why.isEmpty())
-            fault += QLatin1Char('\n') + why;
-        return FALSE;
-    }
+    if (!analytical)
+        return DemoModelUnreadable(modelFile, DemoStatusWords(read));
     CHSEAModelData hybrid(analytical, nullptr, 1, 1, FALSE, FALSE);
     // The file carries the plain kind name: the import adds the model's
     // own number to the name it reads.
@@ -805,11 +812,8 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
                 refused = refused || !out.Write("[Src]\t" + s.toUtf8() + "\r\n").ok();
             return exported && !refused ? CoreStatus() : CoreStatus::Failed();
         },
-        [&](const QString& reason) {
-            fault = DemoWriteFault(dataFile, reason);
-            return CoreStatus::Failed();
-        });
-    return written.ok() ? TRUE : FALSE;
+        [&](const QString& reason) { return DemoWriteFault(dataFile, reason); });
+    return written;
 }
 
 double CabinTransferDb(double hz)
@@ -887,7 +891,7 @@ std::vector<double> DemoOrders()
     return {2.0, 3.0, 4.0};
 }
 
-BOOL RecalculateRunUp(synthetic::Experiment& run, QString& fault)
+CoreStatus RecalculateRunUp(synthetic::Experiment& run)
 {
     // The DAQ project's options are the ones its experiments are calculated
     // with; each experiment keeps the same, so that a recalculation with the
@@ -906,60 +910,59 @@ BOOL RecalculateRunUp(synthetic::Experiment& run, QString& fault)
     options.SetLineCount(kLineCount);
     options.SetHighPassFrequency(0.0f);
     run.project->ApplyRecalculationOptions(options);
-    if (const CoreStatus written = run.WriteFiles(); !written.ok()) {
-        fault = DemoStatusWords(written);
-        return FALSE;
-    }
+    if (CoreStatus written = run.WriteFiles(); !written.ok())
+        return written;
     // Order tracking is on for the making only; the user's stored options
     // are not written.
     const CScopedHook orderTracking = HoldOptionIntForSession(MeasurementIds::OrderTrackingOption, 1);
     // Quietly: the demo is made at start-up.
     CDAQCalculator calculator(run.daq);
     calculator.AddExperiments(run.ExperimentList());
-    return calculator.Run();
+    return DemoStepDone(calculator.Run());
 }
 
-BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
+CoreStatus AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
 {
     CVARNODoc& doc = run.m_doc;
     CVARNOProject* root = doc.GetProject();
     const COctaveManager* modelBands = root->GetOctaveManager();
     if (!modelBands)
-        return FALSE;
+        return CoreStatus::Failed();
     const COctaveManagerEx bands(*modelBands);
     const CRPMOptions rpm = AnalysisRpms();
     const CZuSubsystemTable sources = Table(plan.sources);
 
     CAnalysisProject* byRpm = doc.CreateRpmAnalysisProject(run.daq, &rpm, &bands);
     if (!byRpm || !byRpm->CalcInputIdentification(sources, 1, 1) || !SolveRpm(*byRpm, plan))
-        return FALSE;
+        return CoreStatus::Failed();
     CAnalysisProject* byOrder =
         doc.CreateOrderAnalysisProject(run.daq, &rpm, DemoOrders(), kOrderBandWidth);
     if (!byOrder)
-        return FALSE;
+        return CoreStatus::Failed();
     byOrder->SetOctaveManager(new COctaveManagerEx(bands));
     byOrder->BuildBandIndexMap();
-    return byOrder->CalcInputIdentification(sources, 1, 1) && SolveOrders(*byOrder, plan);
+    return DemoStepDone(byOrder->CalcInputIdentification(sources, 1, 1) && SolveOrders(*byOrder, plan));
 }
 
-BOOL AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan)
+CoreStatus AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan)
 {
     const COctaveManager* modelBands = run.m_doc.GetProject()->GetOctaveManager();
     if (!modelBands || plan.sources.isEmpty())
-        return FALSE;
+        return CoreStatus::Failed();
     const COctaveManagerEx bands(*modelBands);
     const CRPMOptions rpm = AnalysisRpms();
     CAnalysisProject* analysis = run.m_doc.CreateRpmAnalysisProject(run.daq, &rpm, &bands);
     RunUpPlan last = plan;
     last.sources = QStringList{plan.sources.last()};
-    return analysis && analysis->CalcInputIdentification(Table(plan.sources), 1, 1) && SolveRpm(*analysis, last);
+    return DemoStepDone(analysis && analysis->CalcInputIdentification(Table(plan.sources), 1, 1)
+                        && SolveRpm(*analysis, last));
 }
 
-BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
+CoreStatus AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
 {
     CSensorAssignment* assignment = root.GetSensorAssignment();
     if (!assignment)
-        return FALSE;
+        return CoreStatus::Failed();
     std::vector<const synthetic::Subsystem*> measured = {&spec.target};
     if (!spec.firsts.empty())
         measured.push_back(&spec.firsts.front());
@@ -971,12 +974,12 @@ BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
         }
         const int index = assignment->FindSubsystem(s->name);
         if (index < 0)
-            return FALSE;
+            return CoreStatus::Failed();
         assignment->SetLocalPointCount(index, static_cast<int>(s->channels.size()));
         for (std::size_t k = 0; k < s->channels.size(); ++k)
             assignment->SetLocalPoint(index, static_cast<int>(k), s->channels[k].sensorId);
     }
-    return TRUE;
+    return CoreStatus();
 }
 
 ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
@@ -1030,16 +1033,14 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
     return run;
 }
 
-BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec, QString& fault)
+CoreStatus AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec)
 {
     const ufgen::RunUp run = NarrowBandRunUp(spec);
     CSensorAssignment* assignment = root.GetSensorAssignment();
     if (!assignment)
-        return FALSE;
-    if (const QString why = MadeFolderFault(dataFolder); !why.isEmpty()) {
-        fault = DemoWriteFault(dataFolder, why);
-        return FALSE;
-    }
+        return CoreStatus::Failed();
+    if (const QString why = MadeFolderFault(dataFolder); !why.isEmpty())
+        return DemoWriteFault(dataFolder, why);
     // The files and local points per subsystem, in the order of the points.
     std::vector<synthetic::Subsystem> measured = {spec.target};
     if (!spec.firsts.empty())
@@ -1052,10 +1053,8 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
             if (p.subsystem == s.name)
                 part.points.push_back(p);
         const QString path = QDir(dataFolder).filePath(QStringLiteral("Demo_%1.unv").arg(files.size() + 1));
-        if (const CoreStatus written = ufgen::WriteRunUp(path, part); !written.ok()) {
-            fault = DemoWriteFault(written);
-            return FALSE;
-        }
+        if (const CoreStatus written = ufgen::WriteRunUp(path, part); !written.ok())
+            return DemoWriteFault(written);
         files << path;
         if (assignment->FindSubsystem(s.name) < 0) {
             CZuSubsystemTable one;
@@ -1064,7 +1063,7 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
         }
         const int index = assignment->FindSubsystem(s.name);
         if (index < 0)
-            return FALSE;
+            return CoreStatus::Failed();
         if (assignment->GetLocalPointCount(index) < static_cast<int>(part.points.size())) {
             assignment->SetLocalPointCount(index, static_cast<int>(part.points.size()));
             for (std::size_t k = 0; k < part.points.size() && k < s.channels.size(); ++k)
@@ -1074,26 +1073,24 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
     CoreStatus nodeTable;
     CExtUFDaqProject* external = root.AddExtDaqProject(nodeTable);
     if (!external)
-        return FALSE;
+        return CoreStatus::Failed();
     // What the new project told of its node table is not told here: the
     // run-up's table is written over it below, and a failure told then.
     for (const QString& path : files)
         external->GetFileList().Add(path);
     for (const ufgen::Point& p : run.points)
         external->GetNodeTable().SetAt(p.node, CUFNode(p.node, p.subsystem, p.localPoint));
-    if (const CoreStatus saved = CMkExtDaqProject(external).SaveNodeTable(); !saved.ok()) {
-        fault = DemoWriteFault(saved);
-        return FALSE;
-    }
-    return TRUE;
+    if (const CoreStatus saved = CMkExtDaqProject(external).SaveNodeTable(); !saved.ok())
+        return DemoWriteFault(saved);
+    return CoreStatus();
 }
 
-BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
+CoreStatus AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
 {
     CSensorAssignment* assignment = root.GetSensorAssignment();
     CTLXSensorMapList* plans = root.GetSensorMapList();
     if (!assignment || !plans)
-        return FALSE;
+        return CoreStatus::Failed();
     auto units = std::make_unique<CTLXOmraList>(0);
     // The microphones go on the simulated unit's sound channels (its
     // measuring unit on channels 12 and 13), the accelerometers on the
@@ -1107,11 +1104,11 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
     const QString name = QStringLiteral("Plan 1");
     CTLXSensorMap* plan = plans->AddMap(0, &name);
     if (!plan)
-        return FALSE;
+        return CoreStatus::Failed();
     plan->SetComment(QStringLiteral("Demo run-up"));
     const int target = assignment->FindSubsystem(spec.target.name);
     if (target < 0 || !plan->AddSubsystem(*assignment, target))
-        return FALSE;
+        return CoreStatus::Failed();
     if (!spec.firsts.empty()) {
         const int source = assignment->FindSubsystem(spec.firsts.front().name);
         if (source >= 0)
@@ -1119,7 +1116,7 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
     }
     // The channel database and the units' bundles follow the plan.
     ApplyPlan(root, *plan);
-    return TRUE;
+    return CoreStatus();
 }
 
 namespace {
@@ -1159,12 +1156,17 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
     // A step that failed: the file it could not write and the system's
     // reason when it names them, else the folder's fault when the system
     // names one, else the step's.
-    QString fault;
+    CoreStatus step;
     const auto notWritten = [&] {
-        if (!fault.isEmpty())
-            return notMade(fault);
+        if (const QString told = DemoStatusWords(step); !told.isEmpty())
+            return notMade(told);
         const QString why = DemoFolderFault(projectFolder);
         return notMade(why.isEmpty() ? ResString(DemoIds::NotWritten) : why);
+    };
+    // Runs a step: whether it was done, its status kept for notWritten.
+    const auto ran = [&](CoreStatus done) {
+        step = std::move(done);
+        return step.ok();
     };
     const auto modelUnreadable = [&](const CoreStatus& model) {
         status = ExampleModelUnreadable(projectFolder, modelFile, model);
@@ -1174,27 +1176,28 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
         return notMade(why);
     // What the making has written so far, each file with its digest, so
     // that a making cut short can be told from what changed since.
-    const auto recorded = [&] { return WriteRecord(projectFolder, kMakingFile, path, fault); };
+    const auto recorded = [&] { return ran(WriteRecord(projectFolder, kMakingFile, path)); };
     if (!recorded())
         return notWritten();
 
     // The demo's own model, over the bands its orders cross.
     const QString demoModel =
-        WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")), fault);
+        WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")), step);
     if (demoModel.isEmpty() || !recorded())
         return notWritten();
     const RunUpPlan plan = PlanRunUp(demoModel);
     const QString dataFile = QDir(projectFolder).filePath(QStringLiteral("Demo_model.txt"));
-    if (!WriteModelDataFile(demoModel, dataFile, plan.sources, fault) || !recorded())
+    if (!ran(WriteModelDataFile(demoModel, dataFile, plan.sources)) || !recorded())
         return notWritten();
     QString made;
     if (plan.target.isEmpty()) {
         CoreStatus model;
-        made = MakeModelOnly(path, demoModel, dataFile, model, fault);
+        const bool saved = ran(MakeModelOnly(path, demoModel, dataFile, model));
         if (!model.ok())
             return modelUnreadable(model);
-        if (!made.isEmpty() && !recorded())
+        if (!saved || !recorded())
             return notWritten();
+        made = path;
     } else {
         synthetic::Spec spec = RunUpSpec(plan);
         spec.fileName = QFileInfo(path).fileName();
@@ -1204,15 +1207,11 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
             madeModel = doc.GetProject()->CreateModelProjectFromFiles(demoModel, dataFile, &model) != nullptr;
         });
         bool saved = false;
-        if (madeModel && RecalculateRunUp(run, fault) && recorded() && AnalyseRunUp(run, plan)
-            && AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
-            && AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec, fault) && recorded()
-            && AddDemoPlan(*run.m_doc.GetProject(), spec) && AddLastSourceAnalysis(run, plan)) {
-            const CoreStatus written = run.m_doc.SaveDocumentFile(path);
-            saved = written.ok() && recorded();
-            if (!written.ok())
-                fault = DemoStatusWords(written);
-        }
+        if (madeModel && ran(RecalculateRunUp(run)) && recorded() && ran(AnalyseRunUp(run, plan))
+            && ran(AddMeasurementSetUp(*run.m_doc.GetProject(), spec))
+            && ran(AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)) && recorded()
+            && ran(AddDemoPlan(*run.m_doc.GetProject(), spec)) && ran(AddLastSourceAnalysis(run, plan)))
+            saved = ran(run.m_doc.SaveDocumentFile(path)) && recorded();
         // The making's document closes whether the demo was made or not:
         // none of its tabs, tree items or windows stays behind it.
         run.project.reset();
@@ -1223,7 +1222,7 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
             return notWritten();
         made = path;
     }
-    if (made.isEmpty() || !WriteMarker(projectFolder, made, fault))
+    if (made.isEmpty() || !ran(WriteMarker(projectFolder, made)))
         return notWritten();
     // The marker lists the making's record as it stands; it goes now.
     QFile::remove(QDir(projectFolder).filePath(QString::fromLatin1(kMakingFile)));

@@ -60,18 +60,21 @@ inline constexpr double kModelHighestBand = 400.0;
 // within -2 and 2), or the nearest band's value when either is not above 0.
 // A model of another band type than octave or one-third octave, or one
 // that covers the bands already, is copied as it is. Gives the model file
-// written, empty on failure; fault then names the file or folder that
-// could not be written or made and the system's reason, or the model file
-// or its data file that could not be read and the reader's reason.
-[[nodiscard]] QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QString& fault);
+// written, empty on failure; status then names the file or folder that
+// could not be written or made and the system's reason
+// (DemoIds::NotWrittenBecause), or the model file or its data file that
+// could not be read (DemoIds::ModelUnreadable) with the reader's reason as
+// its detail; a model file that is the one to write fails with nothing to
+// tell.
+[[nodiscard]] QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, CoreStatus& status);
 
 // The model data text of the model file: a hybrid model built from the
-// analytical model, then a "[Src]" line per source. TRUE when written;
-// else fault names the file and the system's reason when the file could
-// not be written, or the model file that gave no model and the reader's
-// reason.
-[[nodiscard]] BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources,
-                                      QString& fault);
+// analytical model, then a "[Src]" line per source. Done when written;
+// else failed naming the file and the system's reason when the file could
+// not be written (DemoIds::NotWrittenBecause), or the model file that gave
+// no model (DemoIds::ModelUnreadable) with the reader's reason as its
+// detail; failed with nothing to tell when the export gave nothing.
+CoreStatus WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources);
 
 // The run-up's description. A short run-up over 950 to 6050 RPM in 4 s,
 // sampled at 12800 Hz (what the acquisition settings take for the 5000 Hz
@@ -144,29 +147,32 @@ std::vector<double> DemoOrders();
 // order band width, kLineCount lines through a Hann window and no
 // high-pass filter, writes the run-up's .daq files and recalculates its
 // experiments quietly with order tracking on (held for the calculation, not
-// written to the user's options). TRUE on success; fault names a .daq file
-// that could not be written and the system's reason.
-[[nodiscard]] BOOL RecalculateRunUp(synthetic::Experiment& run, QString& fault);
+// written to the user's options). Done on success; failed naming a .daq
+// file that could not be written and the system's reason, or with nothing
+// to tell when the calculation failed.
+CoreStatus RecalculateRunUp(synthetic::Experiment& run);
 
 // Makes an RPM and an order-tracking analysis (orders measured over
 // kOrderBandWidth) of the run-up's DAQ project, identifies the sources'
 // input powers and calculates the energy response, the target's SPL, the
 // first source's vibration level, the dominant paths and power
-// contributions into the target. TRUE when all were made.
-BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
+// contributions into the target. Done when all were made, else failed
+// with nothing to tell.
+CoreStatus AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // A second RPM analysis of the run-up with the RPM options and bands of the
 // first, identified as the first and solved with the input power of the
 // last source alone: the result data set with which the result chooser
 // compares the first analysis's SPL and vibration level (what that source
-// alone causes). TRUE when it was made.
-BOOL AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan);
+// alone causes). Done when it was made, else failed with nothing to tell.
+CoreStatus AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // The measurement set-up of the run-up's subsystems: the sensor assignment
 // gives the target and the first source a local point per sensor of the
 // run-up (the sensors themselves, microphones and accelerometers with
-// their limits, come with the run-up). TRUE when it was made.
-BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec);
+// their limits, come with the run-up). Done when it was made, else failed
+// with nothing to tell.
+CoreStatus AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec);
 
 // The narrow-band run-up of the external DAQ project: spectra of 400 lines
 // by 1.25 Hz at 1000 to 6000 RPM by 50, on the first two local points of
@@ -181,10 +187,10 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec);
 // per subsystem ("Demo_<n>.unv"), and adds an external DAQ project
 // over the files with the run-up's node table (also written as the
 // project's "UFNodeTable.txt"). Subsystems the sensor assignment lacks get
-// the run-up's sensors as local points. TRUE when all was made; fault
-// names a file that could not be written and the system's reason.
-[[nodiscard]] BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec,
-                                    QString& fault);
+// the run-up's sensors as local points. Done when all was made; else
+// failed naming a file or folder that could not be written or made and the
+// system's reason (DemoIds::NotWrittenBecause), or with nothing to tell.
+CoreStatus AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec);
 
 // An experiment plan "Plan 1" on the first unit list, whose slot 0 takes
 // the serials of four of the first simulated unit's measuring units (two
@@ -192,8 +198,9 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec);
 // points from the first unit on, then the first source's on units of their
 // own. The channel database and the units'
 // bundles are made from the plan, so a new experiment lists both
-// subsystems with ready sensor groups. TRUE when the plan was made.
-BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec);
+// subsystems with ready sensor groups. Done when the plan was made, else
+// failed with nothing to tell.
+CoreStatus AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec);
 
 // The messages of a demo that could not be made.
 namespace DemoIds {

@@ -304,12 +304,12 @@ void CVARNOApp::InstallDocumentCommands()
     // the user agrees (SaveProject).
     m_docCommands.OnCommand(Cmd::ProjectSave, [this] {
         if (CVARNODoc* doc = GetProjectDocument())
-            (void)SaveProject(*doc, doc->GetPathName(), false);
+            (void)SaveProject(*doc, doc->GetPathName(), false); // each failure has been said
         UpdateFrameTitle();
     });
     m_docCommands.OnCommand(Cmd::ProjectSaveAs, [this] {
         if (CVARNODoc* doc = GetProjectDocument())
-            (void)SaveProject(*doc, QString(), false);
+            (void)SaveProject(*doc, QString(), false); // each failure has been said
         UpdateFrameTitle();
     });
     m_docCommands.OnCommand(Cmd::FileClose, [this] {

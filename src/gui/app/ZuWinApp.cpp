@@ -304,19 +304,18 @@ BOOL CZuMSDIWinApp::SaveAllModified()
         // unless the user keeps them out of a data folder that other
         // project files read; either way the other documents then have
         // nothing left to ask.
-        bool windowsFailed = false;
-        if (!SaveProject(*project, project->GetPathName(), true, &windowsFailed) || windowsFailed)
+        if (!SaveProject(*project, project->GetPathName(), true).ok())
             return FALSE;
         windowsAnswered = true;
     }
     return TRUE;
 }
 
-BOOL CZuMSDIWinApp::SaveProject(CVARNODoc& doc, const QString& target, bool closing, bool* windowsFailed)
+CoreStatus CZuMSDIWinApp::SaveProject(CVARNODoc& doc, const QString& target, bool closing)
 {
     const QString path = target.isEmpty() ? doc.AskSavePath() : target;
     if (path.isEmpty())
-        return FALSE;
+        return CoreStatus::Failed();
     // The project file is written first, then the windows' files with the
     // consent, while the answer stands.
     bool saved = false;
@@ -330,19 +329,17 @@ BOOL CZuMSDIWinApp::SaveProject(CVARNODoc& doc, const QString& target, bool clos
                                      written = SaveWithProject(consent);
                              });
     if (answer == SharedDataAnswer::Cancel)
-        return FALSE;
+        return CoreStatus::Failed();
     if (answer == SharedDataAnswer::Keep)
         saved = doc.DoSave(path, TRUE) != FALSE;
     if (!saved)
-        return FALSE;
+        return CoreStatus::Failed();
     m_recent.Add(doc.GetPathName());
     // A window whose deleted data were written made its experiments'
     // results again from what is left: the project file holds those.
     if (answer == SharedDataAnswer::Write && doc.IsModified() && !doc.DoSave(doc.GetPathName(), TRUE))
-        return FALSE;
-    if (windowsFailed)
-        *windowsFailed = !written;
-    return TRUE;
+        return CoreStatus::Failed();
+    return written ? CoreStatus() : CoreStatus::Failed();
 }
 
 BOOL CZuMSDIWinApp::CloseProjectDocument()

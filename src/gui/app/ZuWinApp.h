@@ -7,6 +7,7 @@
 #include "gui/app/DocTemplate.h"
 #include "gui/app/RecentFileList.h"
 #include "platform/Commands.h"
+#include "platform/CoreStatus.h"
 #include "platform/ScopedHook.h"
 
 #include <QObject>
@@ -122,10 +123,12 @@ public:
     // one of them changed on disk since it was read, the user is asked
     // before anything is written (AskToWriteSharedData; closing: the
     // project closes after the save): Cancel writes nothing, No writes the
-    // project file only (or leaves the changed files as they are). FALSE
-    // when nothing was saved; *windowsFailed tells whether a window's files
-    // could not be written (each said).
-    BOOL SaveProject(CVARNODoc& doc, const QString& target, bool closing, bool* windowsFailed = nullptr);
+    // project file only (or leaves the changed files as they are). Done
+    // when the project file and the windows' files the answer let through
+    // were written; failed with nothing more to tell when the user
+    // cancelled, the project file was not written, or a window's files
+    // could not be written (each failure has been said).
+    CoreStatus SaveProject(CVARNODoc& doc, const QString& target, bool closing);
     void OnFileNew();
     void OnFileOpen();
     void OnOpenRecentFile(UINT id);

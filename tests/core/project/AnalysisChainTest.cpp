@@ -51,15 +51,16 @@ protected:
         ASSERT_EQ(plan.target, QStringLiteral("Cabin"));
         ASSERT_EQ(plan.sources, (QStringList{QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -L")}));
         const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
-        QString fault;
-        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, plan.sources, fault)) << fault.toStdString();
+        const CoreStatus written = demo::WriteModelDataFile(kModel, dataFile, plan.sources);
+        ASSERT_TRUE(written.ok()) << written.Text().toStdString() << ' ' << written.Detail().toStdString();
         run = std::make_unique<synthetic::Experiment>(env.tempPath(), demo::RunUpSpec(plan), [&](CVARNODoc& doc) {
             doc.GetProject()->CreateModelProjectFromFiles(kModel, dataFile);
         });
         root = run->m_doc.GetProject();
         ASSERT_NE(root->GetModelData(), nullptr);
         EXPECT_EQ(root->GetSubsystemTable()->Names(), plan.sources) << "the data file's source lines";
-        ASSERT_TRUE(demo::RecalculateRunUp(*run, fault)) << fault.toStdString();
+        const CoreStatus calculated = demo::RecalculateRunUp(*run);
+        ASSERT_TRUE(calculated.ok()) << calculated.Text().toStdString();
         bands = std::make_unique<COctaveManagerEx>(*root->GetOctaveManager());
         rpm.SetStartRpm(1000.0f);
         rpm.SetEndRpm(6000.0f);

@@ -1738,9 +1738,9 @@ TEST(DemoProjectFile, ItsCabinIsAsLoudAsACarsUnderFullLoad)
 TEST(DemoProjectFile, ItsModelCarriesTheExampleModelOverTheBandsOfTheOrders)
 {
     testing_support::TestEnvironment env;
-    QString fault;
-    const QString model = demo::WriteDemoModelFiles(kModel, env.tempPath(), fault);
-    ASSERT_FALSE(model.isEmpty()) << fault.toStdString();
+    CoreStatus written;
+    const QString model = demo::WriteDemoModelFiles(kModel, env.tempPath(), written);
+    ASSERT_FALSE(model.isEmpty()) << written.Text().toStdString();
     CModelProject scratch(QStringLiteral("Model"));
     CASEAModelData* data = scratch.CreateASEAModelData(model);
     ASSERT_NE(data, nullptr);
@@ -1785,9 +1785,10 @@ TEST(DemoProjectFile, ItsModelCarriesTheExampleModelOverTheBandsOfTheOrders)
 TEST(DemoProjectFile, AModelCopiedAsItIsKeepsTheFileThereUntilItsCopyIsWhole)
 {
     testing_support::TestEnvironment env;
-    QString fault;
-    const QString widened = demo::WriteDemoModelFiles(kModel, QDir(env.tempPath()).filePath(QStringLiteral("first")), fault);
-    ASSERT_FALSE(widened.isEmpty()) << fault.toStdString();
+    CoreStatus written;
+    const QString widened =
+        demo::WriteDemoModelFiles(kModel, QDir(env.tempPath()).filePath(QStringLiteral("first")), written);
+    ASSERT_FALSE(widened.isEmpty()) << written.Text().toStdString();
     const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("second"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString there = QDir(folder).filePath(QFileInfo(widened).fileName());
@@ -1795,16 +1796,18 @@ TEST(DemoProjectFile, AModelCopiedAsItIsKeepsTheFileThereUntilItsCopyIsWhole)
     ASSERT_TRUE(WriteWholeFile(there, older).ok());
     {
         testing_support::FileSizeLimit full(16);
-        EXPECT_TRUE(demo::WriteDemoModelFiles(widened, folder, fault).isEmpty());
+        EXPECT_TRUE(demo::WriteDemoModelFiles(widened, folder, written).isEmpty());
     }
+    EXPECT_FALSE(written.ok());
+    const QString fault = written.Text();
     EXPECT_TRUE(fault.contains(QDir::toNativeSeparators(there))) << fault.toStdString();
     EXPECT_TRUE(fault.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << fault.toStdString();
     QFile kept(there);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), older);
 
-    fault.clear();
-    EXPECT_EQ(demo::WriteDemoModelFiles(widened, folder, fault), there) << fault.toStdString();
+    EXPECT_EQ(demo::WriteDemoModelFiles(widened, folder, written), there) << written.Text().toStdString();
+    EXPECT_TRUE(written.ok());
     QFile copy(there), source(widened);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -1835,30 +1838,31 @@ TEST(DemoProjectFile, AModelThatCannotBeReadOrAFolderThatCannotBeMadeIsNamedWith
     const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("made"));
 
     // The model files.
-    QString fault;
-    EXPECT_TRUE(demo::WriteDemoModelFiles(garbage, folder, fault).isEmpty());
-    EXPECT_TRUE(fault.startsWith(unreadable(garbage) + QLatin1Char('\n'))) << fault.toStdString();
-    EXPECT_TRUE(fault.contains(reader)) << fault.toStdString();
+    CoreStatus written;
+    EXPECT_TRUE(demo::WriteDemoModelFiles(garbage, folder, written).isEmpty());
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.Text(), unreadable(garbage));
+    EXPECT_TRUE(written.Detail().contains(reader)) << written.Detail().toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
-    fault.clear();
-    EXPECT_TRUE(demo::WriteDemoModelFiles(kModel, underAFile, fault).isEmpty());
-    EXPECT_EQ(fault, notWritten(underAFile, notAFolder));
+    EXPECT_TRUE(demo::WriteDemoModelFiles(kModel, underAFile, written).isEmpty());
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.Text(), notWritten(underAFile, notAFolder));
 
     // The model data file.
-    fault.clear();
     const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
-    EXPECT_FALSE(demo::WriteModelDataFile(garbage, dataFile, {}, fault));
-    EXPECT_TRUE(fault.startsWith(unreadable(garbage))) << fault.toStdString();
+    const CoreStatus data = demo::WriteModelDataFile(garbage, dataFile, {});
+    EXPECT_FALSE(data.ok());
+    EXPECT_EQ(data.Text(), unreadable(garbage));
     EXPECT_FALSE(QFileInfo::exists(dataFile));
 
     // The universal files' data folder.
-    fault.clear();
     CVARNODoc doc;
     const demo::RunUpPlan plan = demo::PlanRunUp(kModel);
     ASSERT_FALSE(plan.target.isEmpty());
-    const QString data = QDir(aFile).filePath(QStringLiteral("Data"));
-    EXPECT_FALSE(demo::AddExternalRunUp(*doc.GetProject(), data, demo::RunUpSpec(plan), fault));
-    EXPECT_EQ(fault, notWritten(data, notAFolder));
+    const QString dataFolder = QDir(aFile).filePath(QStringLiteral("Data"));
+    const CoreStatus external = demo::AddExternalRunUp(*doc.GetProject(), dataFolder, demo::RunUpSpec(plan));
+    EXPECT_FALSE(external.ok());
+    EXPECT_EQ(external.Text(), notWritten(dataFolder, notAFolder));
     EXPECT_EQ(ReadAll(aFile), QByteArray("the user's own"));
     doc.OnCloseDocument();
 }

@@ -33,7 +33,7 @@ inline CVARNOProject* MakeProject(CVARNODoc& doc, const QString& folder, const Q
     MakeProjectDataFolder(doc.GetPathName());
     const QString dataFile = QDir(folder).filePath(QStringLiteral("model.txt"));
     CVARNOProject* root = doc.GetProject();
-    if (QString fault; !demo::WriteModelDataFile(modelFile, dataFile, {kDash, kSide}, fault) ||
+    if (!demo::WriteModelDataFile(modelFile, dataFile, {kDash, kSide}).ok() ||
         !root->CreateModelProjectFromFiles(modelFile, dataFile))
         return nullptr;
     root->SetTargetSubsystem(kCabin);

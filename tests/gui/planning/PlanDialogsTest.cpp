@@ -52,8 +52,8 @@ protected:
         m_open = InstallHook(SetOpenProjectDocument, &doc);
         root = doc.GetProject();
         const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
-        QString fault;
-        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}, fault)) << fault.toStdString();
+        const CoreStatus written = demo::WriteModelDataFile(kModel, dataFile, {kDash});
+        ASSERT_TRUE(written.ok()) << written.Text().toStdString() << ' ' << written.Detail().toStdString();
         ASSERT_NE(root->CreateModelProjectFromFiles(kModel, dataFile), nullptr);
         root->SetTargetSubsystem(kCabin);
         root->GetSubsystemTable()->Add(kDash);

@@ -64,8 +64,8 @@ protected:
         m_hooks.Install(SetOpenProjectDocument, &doc);
         root = doc.GetProject();
         const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
-        QString fault;
-        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}, fault)) << fault.toStdString();
+        const CoreStatus written = demo::WriteModelDataFile(kModel, dataFile, {kDash});
+        ASSERT_TRUE(written.ok()) << written.Text().toStdString() << ' ' << written.Detail().toStdString();
         ASSERT_NE(root->CreateModelProjectFromFiles(kModel, dataFile), nullptr);
         ASSERT_TRUE(root->IsStructure(kDash));
         ASSERT_FALSE(root->IsStructure(kCabin));

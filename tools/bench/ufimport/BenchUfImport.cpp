@@ -139,11 +139,12 @@ int main(int argc, char **argv) {
     const QString dataFile =
         QDir(temp.path()).filePath(name + QStringLiteral("/model.txt"));
     CVARNOProject *root = doc.GetProject();
-    if (QString fault;
-        !demo::WriteModelDataFile(model, dataFile, sources, fault) ||
-        !root->CreateModelProjectFromFiles(model, dataFile)) {
-      if (!fault.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(fault));
+    if (const CoreStatus written =
+            demo::WriteModelDataFile(model, dataFile, sources);
+        !written.ok() || !root->CreateModelProjectFromFiles(model, dataFile)) {
+      if (!written.Text().isEmpty())
+        std::fprintf(stderr, "%s %s\n", qPrintable(written.Text()),
+                     qPrintable(written.Detail()));
       return -1.0;
     }
     root->SetTargetSubsystem(QStringLiteral("Cabin"));

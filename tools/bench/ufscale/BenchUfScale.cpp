@@ -91,10 +91,10 @@ double Import(const QString& folder, const QString& file)
     const QString model = QStringLiteral(VARNO_BENCH_MODEL);
     const QString dataFile = QDir(folder).filePath(QStringLiteral("model.txt"));
     CVARNOProject* root = doc.GetProject();
-    if (QString fault; !demo::WriteModelDataFile(model, dataFile, {kSubsystem}, fault)
-                       || !root->CreateModelProjectFromFiles(model, dataFile)) {
-        if (!fault.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(fault));
+    if (const CoreStatus written = demo::WriteModelDataFile(model, dataFile, {kSubsystem});
+        !written.ok() || !root->CreateModelProjectFromFiles(model, dataFile)) {
+        if (!written.Text().isEmpty())
+            std::fprintf(stderr, "%s %s\n", qPrintable(written.Text()), qPrintable(written.Detail()));
         return -1.0;
     }
     root->SetTargetSubsystem(kTarget);
