@@ -563,6 +563,16 @@ TEST(BaseProject, AShownListChangedOutsideItsProjectsOneCallIsLoggedAsABrokenRul
         // The views follow every change, told or not.
         EXPECT_EQ(model.rowCount(model.IndexOf(folder)), folder->GetChildCount()) << c.name;
     }
+
+    // A tree another window shows (an experiment's own) keeps its own
+    // document's rules: its lists change unlogged on the event loop's thread.
+    CDaqProject other(QStringLiteral("Other"));
+    CMTreeCtrl view;
+    view.AddRootElement(&other);
+    (void)TakeBrokenRules();
+    other.AddChild(element("x"));
+    other.DeleteChild(other.GetChildCount() - 1, TRUE);
+    EXPECT_EQ(TakeBrokenRules().count, 0);
 }
 
 TEST(BaseProject, OneCallAddsOrDeletesAnElementTellsTheProjectsTabAndMarksTheDocumentModified)
