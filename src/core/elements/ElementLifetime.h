@@ -118,12 +118,13 @@ public:
 };
 
 // While one lives on the event loop's thread, a list the project window
-// shows may change there. Held by the project's one call to add or delete an element
-// (CBaseProject::AddElement and DeleteElement), which marks the document
-// modified and tells the windows, and by the few paths that make or read a
-// shown tree as a whole (a project document read or rebuilt, a project
-// made beside the shown ones): the code-layout test lists them. Anywhere
-// else a shown list changed is logged as a broken rule.
+// shows may change there. Held by the project's one call to add or delete
+// an element (CBaseProject::AddElement, DeleteElement, AddElementMadeBy),
+// which marks the document modified and tells the windows, and by the few
+// paths that keep a shown tree's own caches (the solver's 1 W responses):
+// the code-layout test lists them. A tree built before it is shown (a
+// document read, a project made, a calculation's scratch results) needs
+// none. Anywhere else a shown list changed is logged as a broken rule.
 class CShownTreeChange {
 public:
     CShownTreeChange();
