@@ -617,6 +617,21 @@ TEST(CodeLayout, TheOpenModelWindowsHaveOneRecord)
                       Pattern(R"(g_frames|g_docs|g_views|g_modelWindows|m_modelViewFrame|SetOpenModelWindows|SetModelViewHighlighters|SetThisFrame\()")));
 }
 
+TEST(CodeLayout, AShownTreeChangesInsideItsProjectsOneCall)
+{
+    const QString cache = QStringLiteral("the solver's own cache of 1 W responses, which nothing the user made holds");
+    const QString stand = QStringLiteral("the test stands in for the project's one call, whose messages it sends itself");
+    ExpectNone("A list the project window shows changes inside its project's one call (CBaseProject::AddElement, "
+               "DeleteElement, AddElementMadeBy), which marks the document modified and tells the windows; only it "
+               "and the few paths that make a shown tree's own caches hold a CShownTreeChange:",
+               SearchCode(Files({QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("tools")}, kSources),
+                          Pattern(R"(\bCShownTreeChange\s+\w+\s*[;({])")),
+               {{"src/core/projectbase/BaseProject.cpp", "const CShownTreeChange change;", "the project's one call"},
+                {"src/core/model/SEAModelData.cpp", "const CShownTreeChange cache;", cache},
+                {"src/core/analysis/UnitResponse.cpp", "const CShownTreeChange cache;", cache},
+                {"tests/gui/project/ProjectWindowTest.cpp", "const CShownTreeChange asTheProjectsCall;", stand}});
+}
+
 TEST(CodeLayout, QCustomPlotIsIncludedThroughItsWrapper)
 {
     ExpectNone("QCustomPlot's header is included as \"gui/ui/CustomPlot.h\", which passes over the umbrella of "

@@ -1,5 +1,7 @@
 #include "core/analysis/UnitResponse.h"
 
+#include "core/elements/ElementLifetime.h"
+
 #include "core/bands/GfxUtil.h"
 #include "core/elements/MatrixSolver.h"
 #include "core/elements/ZuFunc.h"
@@ -88,6 +90,8 @@ bool PrepareAll(CSEAModelData& model, const QStringList& sources, const Options&
         // A cached response of another shape belongs to another model: it goes.
         CZuVecFunc* cached = model.FindUnitPowerResponse(source);
         if (cached && (cached->GetDataCount() != bands || cached->GetSubsystemCount() != n)) {
+            // The solver's own cache (CSEAModelData::GetUnitPowerResponse).
+            const CShownTreeChange cache;
             if (CMElement* folder = cached->GetOwner())
                 folder->DeleteChild(cached, TRUE);
             cached = nullptr;

@@ -35,6 +35,8 @@ Listeners& All()
 
 // The CElementsShownNowhere living on this thread.
 thread_local int t_shownNowhere = 0;
+// The CShownTreeChange living on this thread.
+thread_local int t_shownTreeChange = 0;
 
 bool OnEventLoopThread()
 {
@@ -136,8 +138,8 @@ namespace {
 
 struct ShownTops {
     std::mutex mutex;
-    // One entry each time a model shows the element.
-    std::vector<const CMElement*> tops;
+    // One entry each time a model shows the element, with who shows it.
+    std::vector<std::pair<const CMElement*, ShownBy>> tops;
 };
 
 ShownTops& Shown()
@@ -148,33 +150,38 @@ ShownTops& Shown()
 
 } // namespace
 
-void NoteShown(const CMElement* top)
+void NoteShown(const CMElement* top, ShownBy by)
 {
     if (!top)
         return;
     ShownTops& shown = Shown();
     const std::lock_guard lock(shown.mutex);
-    shown.tops.push_back(top);
+    shown.tops.emplace_back(top, by);
 }
 
-void NoteNoLongerShown(const CMElement* top)
+void NoteNoLongerShown(const CMElement* top, ShownBy by)
 {
     ShownTops& shown = Shown();
     const std::lock_guard lock(shown.mutex);
-    if (auto it = std::find(shown.tops.begin(), shown.tops.end(), top); it != shown.tops.end())
+    if (auto it = std::find(shown.tops.begin(), shown.tops.end(), std::pair(top, by)); it != shown.tops.end())
         shown.tops.erase(it);
 }
 
-bool IsShown(const CMElement* element)
+bool IsShown(const CMElement* element, ShownBy by)
 {
     ShownTops& shown = Shown();
     const std::lock_guard lock(shown.mutex);
     if (shown.tops.empty())
         return false;
+    auto isTop = [&](const CMElement* e) {
+        return std::any_of(shown.tops.begin(), shown.tops.end(), [&](const auto& top) {
+            return top.first == e && (by == ShownBy::AView || top.second == by);
+        });
+    };
     // Up the owners while each lists the one below: an element made with a
     // shown owner but not yet (or no longer) in its list is shown nowhere.
     for (const CMElement* e = element; e; e = e->GetOwner()) {
-        if (std::find(shown.tops.begin(), shown.tops.end(), e) != shown.tops.end())
+        if (isTop(e))
             return true;
         if (e->GetOwner() && e->GetOwner()->GetChildIndex(e) < 0)
             return false;
@@ -192,6 +199,9 @@ void AnnounceChildListChange(CMElement* parent, ChildListChange change, int firs
             LogBrokenRule("a shown element's child list changed off the event loop's thread: the views no longer show it as it is");
         return;
     }
+    if (t_shownTreeChange == 0 && (change == ChildListChange::Coming || change == ChildListChange::Going) && IsShown(parent, ShownBy::TheProjectWindow))
+        LogBrokenRule("a shown element's child list changed outside its project's AddElement or DeleteElement: the "
+                      "document is not marked modified and the windows showing what goes are not told");
     ChildListListeners& all = ChildListAll();
     if (all.entries.empty())
         return;
@@ -230,4 +240,14 @@ CElementsShownNowhere::CElementsShownNowhere()
 CElementsShownNowhere::~CElementsShownNowhere()
 {
     --t_shownNowhere;
+}
+
+CShownTreeChange::CShownTreeChange()
+{
+    ++t_shownTreeChange;
+}
+
+CShownTreeChange::~CShownTreeChange()
+{
+    --t_shownTreeChange;
 }

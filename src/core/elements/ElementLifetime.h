@@ -47,7 +47,10 @@ bool IsWithin(const CMElement* element, const CMElement* going);
 // aside (CElementsShownNowhere). A shown list (one below an element a
 // model shows, see NoteShown) changed on another thread cannot be told: the
 // views would be out of step, and the change is logged as a broken rule
-// (platform/LoggedAsserts.h), which fails the test that makes it.
+// (platform/LoggedAsserts.h), which fails the test that makes it. So is a
+// list the project window shows changed on the event loop's thread while no
+// CShownTreeChange lives: outside its project's one call to add or delete
+// an element.
 class IChildListListener {
 public:
     virtual void ChildrenComing(CMElement* parent, int first, int last) = 0;
@@ -63,13 +66,15 @@ void ListenChildLists(IChildListListener* listener);
 void StopListeningChildLists(IChildListListener* listener);
 
 // An item model notes each element it shows as a top-level item while it
-// shows it (as often as it is shown); the lists of that element and of
-// everything below it are shown. Safe from any thread.
-void NoteShown(const CMElement* top);
-void NoteNoLongerShown(const CMElement* top);
+// shows it (as often as it is shown), and whether it is the project
+// window's; the lists of that element and of everything below it are
+// shown. Safe from any thread.
+enum class ShownBy { AView, TheProjectWindow };
+void NoteShown(const CMElement* top, ShownBy by = ShownBy::AView);
+void NoteNoLongerShown(const CMElement* top, ShownBy by = ShownBy::AView);
 // Whether the element is a shown top-level element or lies below one in
-// the child lists.
-bool IsShown(const CMElement* element);
+// the child lists: shown by any view, or by the project window.
+bool IsShown(const CMElement* element, ShownBy by = ShownBy::AView);
 
 enum class ChildListChange { Coming, Came, Going, Went };
 // Tells every child-list listener; the element's own list calls it.
@@ -110,4 +115,20 @@ public:
     ~CElementsShownNowhere();
     CElementsShownNowhere(const CElementsShownNowhere&) = delete;
     CElementsShownNowhere& operator=(const CElementsShownNowhere&) = delete;
+};
+
+// While one lives on the event loop's thread, a list the project window
+// shows may change there. Held by the project's one call to add or delete
+// an element (CBaseProject::AddElement, DeleteElement, AddElementMadeBy),
+// which marks the document modified and tells the windows, and by the few
+// paths that keep a shown tree's own caches (the solver's 1 W responses):
+// the code-layout test lists them. A tree built before it is shown (a
+// document read, a project made, a calculation's scratch results) needs
+// none. Anywhere else a shown list changed is logged as a broken rule.
+class CShownTreeChange {
+public:
+    CShownTreeChange();
+    ~CShownTreeChange();
+    CShownTreeChange(const CShownTreeChange&) = delete;
+    CShownTreeChange& operator=(const CShownTreeChange&) = delete;
 };

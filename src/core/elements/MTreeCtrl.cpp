@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-CMTreeCtrl::CMTreeCtrl(QObject* parent)
-    : QAbstractItemModel(parent), m_selection(new QItemSelectionModel(this, this)),
+CMTreeCtrl::CMTreeCtrl(QObject* parent, ShownBy shownBy)
+    : QAbstractItemModel(parent), m_shownBy(shownBy), m_selection(new QItemSelectionModel(this, this)),
       m_remade([this](CMElement* old, CMElement* replacement) { FollowRemade(old, replacement); })
 {
     ListenChildLists(this);
@@ -29,7 +29,7 @@ CMTreeCtrl::~CMTreeCtrl()
 {
     StopListeningChildLists(this);
     for (const CMElement* root : m_roots)
-        NoteNoLongerShown(root);
+        NoteNoLongerShown(root, m_shownBy);
 }
 
 void CMTreeCtrl::BeginChange(CMElement* parent, int first, int last, bool inserting)
@@ -110,7 +110,7 @@ QModelIndex CMTreeCtrl::AddRootElement(CMElement* element)
     const int row = static_cast<int>(m_roots.size());
     beginInsertRows(QModelIndex(), row, row);
     m_roots.push_back(element);
-    NoteShown(element);
+    NoteShown(element, m_shownBy);
     endInsertRows();
     return index(row, 0);
 }
@@ -146,7 +146,7 @@ bool CMTreeCtrl::RemoveElement(CMElement* element, BOOL del)
     }
     beginRemoveRows(QModelIndex(), root, root);
     m_roots.erase(m_roots.begin() + root);
-    NoteNoLongerShown(element);
+    NoteNoLongerShown(element, m_shownBy);
     endRemoveRows();
     if (del) {
         if (CMElement* owner = element->GetOwner(); owner && owner->DeleteChild(element, TRUE))
@@ -169,7 +169,7 @@ void CMTreeCtrl::RemoveAllRootElements()
 {
     beginResetModel();
     for (const CMElement* root : m_roots)
-        NoteNoLongerShown(root);
+        NoteNoLongerShown(root, m_shownBy);
     m_roots.clear();
     endResetModel();
 }

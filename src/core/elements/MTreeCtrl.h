@@ -21,7 +21,9 @@ public:
     // Roles: the element's kind number and the element pointer (quintptr).
     enum Role { KindRole = Qt::UserRole, ElementRole = Qt::UserRole + 1 };
 
-    explicit CMTreeCtrl(QObject* parent = nullptr);
+    // The project window's models show their elements ShownBy::TheProjectWindow:
+    // their lists change only through the project's one call.
+    explicit CMTreeCtrl(QObject* parent = nullptr, ShownBy shownBy = ShownBy::AView);
     ~CMTreeCtrl() override;
 
     // Shows an element and its whole subtree as a new top-level item.
@@ -74,6 +76,7 @@ private:
     void CollectSelected(const QModelIndex& parent, CMElementList& list, int& count) const;
 
     std::vector<CMElement*> m_roots;
+    const ShownBy m_shownBy;
     QItemSelectionModel* m_selection;
     // For each change under way, whether the views were told of its start
     // (its list is shown), so that they are told of its end too.

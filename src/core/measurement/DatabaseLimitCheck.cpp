@@ -6,7 +6,7 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/office/DispatchClient.h"
-#include "core/projectbase/ProjectWindow.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Exceptions.h"
@@ -128,9 +128,10 @@ void CDatabaseLimitCheck::Undo()
 {
     for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
         if (it->made) {
-            if (IProjectWindow* window = ProjectWindow())
-                window->RemoveElement(-1, it->result);
-            it->experiment->DeleteChild(it->result);
+            if (CBaseProject* project = CBaseProject::Holding(it->result))
+                project->DeleteElement(it->result);
+            else
+                it->experiment->DeleteChild(it->result);
         } else if (it->result) {
             std::size_t v = 0;
             for (int c = 0; c < 3; ++c)
@@ -227,11 +228,12 @@ CMultiVectorFunction* CDatabaseLimitCheck::GetCheckFunction(CDAQExperiment& expe
         columns->Add(QStringLiteral("Max(Database)"));
         result = new CMultiVectorFunction(title, columns, function.GetFreqCount(), &experiment, kKind);
         result->SetSubsystemName(subsystem);
-        experiment.AddChild(result);
         for (int k = 0; k < function.GetFreqCount() && k < result->GetDataCount(); ++k)
             result->DataIndex(k) = function.GetFreq(k);
-        if (IProjectWindow* window = ProjectWindow())
-            window->AddElement(-1, result);
+        if (CBaseProject* project = CBaseProject::Holding(result))
+            project->AddElement(&experiment, result);
+        else
+            experiment.AddChild(result);
     }
     // The check's column is stored with the project: a row without a full
     // averaging window keeps the 0 it always held there.

@@ -344,6 +344,14 @@ void CModelProject::RemoveAndDelete(CMElement* element)
 
 CZuData* CModelProject::ImportModelData(const QString& path, BOOL binary, CoreStatus* status)
 {
+    CZuData* data = ReadModelData(path, binary, status);
+    if (data)
+        AddElement(this, data);
+    return data;
+}
+
+CZuData* CModelProject::ReadModelData(const QString& path, BOOL binary, CoreStatus* status)
+{
     CoreStatus result;
     CZuData* data = binary ? ImportBinaryModelData(path, result) : ImportTextModelData(path, result);
     if (status)
@@ -391,9 +399,7 @@ CZuData* CModelProject::ImportBinaryModelData(const QString& path, CoreStatus& s
     // The owner first: the connection information asks it for wave suffixes.
     data->SetOwner(this);
     data->CreateConnectionInfo(&m_modelSubsystems);
-    CZuData* added = data.get();
-    AddChild(data.release());
-    return added;
+    return data.release();
 }
 
 CZuData* CModelProject::MakeDataOfKind(int kind)
@@ -456,12 +462,10 @@ CZuData* CModelProject::ImportTextModelData(const QString& path, CoreStatus& sta
     }
 
     data->SetName(FormatResString(ModelProjectIds::ImportedDataName, {data->GetName(), data->GetSerialNumber()}));
-    CZuData* added = data.get();
-    AddChild(data.release());
-    added->CreateConnectionInfo(&m_modelSubsystems);
-    if (CZuStdDataList* list = added->GetZuStdDataList())
+    data->CreateConnectionInfo(&m_modelSubsystems);
+    if (CZuStdDataList* list = data->GetZuStdDataList())
         list->Add(new CZuStdStringData(kTitleKey, title));
-    return added;
+    return data.release();
 }
 
 CMElement* CModelProject::ReplaceASEAModelData(const std::function<CMElement*()>& importFlow)

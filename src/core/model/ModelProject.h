@@ -118,9 +118,12 @@ public:
     // back, or filled when one is given) tells the caller why nothing was
     // imported, for the caller to show.
     // Reads one model data object from a text (binary FALSE) or archive
-    // file and adds it as a child; null (message 7052 with the path) on
-    // failure.
+    // file and adds it as a child (AddElement); null (message 7052 with the
+    // path) on failure.
     CZuData* ImportModelData(const QString& path, BOOL binary = FALSE, CoreStatus* status = nullptr);
+    // Reads it as ImportModelData does, owned by this project but not in
+    // its list yet: the caller adds it (AddElement) or deletes it.
+    CZuData* ReadModelData(const QString& path, BOOL binary = FALSE, CoreStatus* status = nullptr);
     // Replace the target energy-ratio sets, respectively the transmission
     // CLF sets, by those of a model text file. Not done when the file
     // cannot be read (message 7052 with the path) or there are no model

@@ -1,5 +1,7 @@
 #include "core/model/SEAModelData.h"
 
+#include "core/elements/ElementLifetime.h"
+
 #include "core/bands/GfxUtil.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
@@ -440,6 +442,10 @@ CMElement* CSEAModelData::GetUnitPowerResponseFolder()
     CMElement* folder = FindOne(name, TRUE, TRUE);
     if (folder == nullptr || folder->GetKind() != kKindUnitPowerFolder) {
         folder = new CMElement(name, this, kKindUnitPowerFolder);
+        // The cache of the model's 1 W responses is the solver's own: made
+        // or filled while results are computed, it changes nothing the user
+        // made (the document is not marked modified for it).
+        const CShownTreeChange cache;
         AddChild(folder);
     }
     return folder;
@@ -469,6 +475,7 @@ CZuVecFunc* CSEAModelData::GetUnitPowerResponse(const QString& source)
     auto* f = new CZuVecFunc(source, GetSubsystemTable(), n, folder, kKindUnitPowerResponse);
     for (int i = 0; i < n; ++i)
         f->DataIndex(i) = GetFreq(i);
+    const CShownTreeChange cache;
     folder->AddChild(f);
     return f;
 }

@@ -600,18 +600,16 @@ void CVARNODoc::ImportModelDataFile()
     if (files.isEmpty() || model == nullptr)
         return;
     CoreStatus status;
-    CZuData* data = model->ImportModelData(files.front(), FALSE, &status);
+    CZuData* data = model->ReadModelData(files.front(), FALSE, &status);
     if (data == nullptr) {
         ShowStatus(status);
         return;
     }
     if (data->GetKind() == CModelProject::kKindInputPower) {
-        if (IProjectWindow* window = ProjectWindow())
-            window->AddElement(0, data);
-        SetModifiedFlag(TRUE);
+        model->AddElement(model, data);
         return;
     }
-    model->DeleteChild(data, TRUE);
+    delete data;
     AfxMessageBox(ProjectIds::NotInputPowerData, MB_OK);
 }
 

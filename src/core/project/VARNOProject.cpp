@@ -395,13 +395,14 @@ CZuData* CVARNOProject::ImportModelData(CModelProject* model, const QString& pat
     if (model == nullptr)
         return fail(CoreStatus::Failed());
     CoreStatus read;
-    CZuData* data = model->ImportModelData(path, FALSE, &read);
+    CZuData* data = model->ReadModelData(path, FALSE, &read);
     if (data == nullptr)
         return fail(read);
     if (CoreStatus check = CheckModelCompatibility(data, TRUE); !check.ok()) {
-        model->DeleteChild(data, TRUE);
+        delete data;
         return fail(check);
     }
+    model->AddElement(model, data);
     ReadSourceSubsystems(path);
     // The sections are optional: a file without them removes the old sets.
     // One that cannot be read keeps them and is told after the data have

@@ -55,6 +55,7 @@ int CBaseProject::AddElement(CMElement* owner, CMElement* element, int index)
 {
     if (!owner || !element)
         return -1;
+    const CShownTreeChange change;
     int at = owner->GetChildIndex(element);
     if (at < 0)
         at = owner->InsertChild(index, element);
@@ -68,6 +69,7 @@ void CBaseProject::DeleteElement(CMElement* element)
 {
     if (!element)
         return;
+    const CShownTreeChange change;
     // Whatever shows the element lets go while it is whole, then the
     // project window takes its item out.
     AnnounceElementGoing(element);
@@ -76,6 +78,26 @@ void CBaseProject::DeleteElement(CMElement* element)
     if (CMElement* owner = element->GetOwner(); !owner || !owner->DeleteChild(element, TRUE))
         delete element;
     MarkDocumentModified();
+}
+
+CMElement* CBaseProject::AddElementMadeBy(const std::function<CMElement*()>& make)
+{
+    CMElement* made = nullptr;
+    {
+        const CShownTreeChange change;
+        made = make ? make() : nullptr;
+    }
+    if (made && made->GetOwner())
+        AddElement(made->GetOwner(), made);
+    return made;
+}
+
+CBaseProject* CBaseProject::Holding(const CMElement* element)
+{
+    for (CMElement* e = element ? element->GetOwner() : nullptr; e; e = e->GetOwner())
+        if (auto* project = dynamic_cast<CBaseProject*>(e))
+            return project;
+    return nullptr;
 }
 
 void CBaseProject::Serialize(CArchive& ar)

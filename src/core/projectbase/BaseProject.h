@@ -6,6 +6,7 @@
 #include "platform/CoreStatus.h"
 
 #include <QString>
+#include <functional>
 
 class CBaseProject;
 class CDAQConfig;
@@ -99,6 +100,16 @@ public:
     // and the open project document is marked modified. An element no list
     // holds is deleted too. Nothing for a null element.
     void DeleteElement(CMElement* element);
+    // AddElement for an element that a computation puts into a list of this
+    // project's tree itself (a result that reuses the element of its name
+    // and fills it again): runs make, then tells the project window of the
+    // element it gives and marks the document modified. Nothing is told for
+    // a null element. Gives what make gave.
+    CMElement* AddElementMadeBy(const std::function<CMElement*()>& make);
+    // The nearest project above the element (its owner, or its owner's
+    // owner and so on), whose AddElement and DeleteElement change its
+    // tree; null when no project holds it.
+    static CBaseProject* Holding(const CMElement* element);
 
     // A version byte (1), the element part, then the project ID.
     void Serialize(CArchive& ar) override;

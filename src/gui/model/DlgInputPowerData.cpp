@@ -7,6 +7,7 @@
 #include "core/model/HSEAGeneralData.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/project/VARNODoc.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgRename.h"
@@ -40,6 +41,25 @@ constexpr UINT kShowText = 23786;
 constexpr UINT kCloseText = 23787;
 constexpr UINT kCancelText = 23788;
 constexpr UINT kSolveText = 23789;
+
+// Adds the element to the owner's list through the project that holds the
+// owner, which tells the project window and marks the document modified.
+void AddToTree(CMElement* owner, CMElement* element)
+{
+    if (CBaseProject* project = CBaseProject::Holding(element))
+        project->AddElement(owner, element);
+    else if (owner->GetChildIndex(element) < 0)
+        owner->AddChild(element);
+}
+
+// Deletes the element through the project that holds it.
+void DeleteFromTree(CMElement* element)
+{
+    if (CBaseProject* project = CBaseProject::Holding(element))
+        project->DeleteElement(element);
+    else if (CMElement* owner = element->GetOwner(); !owner || !owner->DeleteChild(element, TRUE))
+        delete element;
+}
 
 CDlgInputPowerData::Solver& SolverSlot()
 {
@@ -100,7 +120,7 @@ CDlgInputPowerData::Solver CDlgInputPowerData::AnalysisSolver()
             if (auto* result = dynamic_cast<CHSEAResultData*>(e))
                 return result;
         auto* result = new CHSEAResultData(model, nullptr, name, element);
-        element->AddChild(result);
+        AddToTree(element, result);
         return result;
     };
     solver.solve = [](CMElement* element, CHSEAModelData* model, CHSEAGeneralData* set) -> BOOL {
@@ -320,7 +340,7 @@ CHSEAGeneralData* CDlgInputPowerData::NewSet()
     // A set kept from an earlier session may carry the same number.
     for (int number = set->GetSerialNumber() + 1; IsSetName(set->GetName(), set); ++number)
         set->SetName(FormatResString(GeneralDataIds::DataName, {base, number}));
-    project->AddChild(set);
+    project->AddElement(project, set);
     Send(Msg::AddElement, kFirstTab, set);
     FillSetList();
     SelectSet(set->GetName());
@@ -350,8 +370,7 @@ BOOL CDlgInputPowerData::DeleteSet()
         return FALSE;
     Send(Msg::RemoveElement, kFirstTab, set);
     // A set found below another element of the model project goes from its own owner.
-    if (CMElement* owner = set->GetOwner())
-        owner->DeleteChild(set, TRUE);
+    DeleteFromTree(set);
     FillSetList();
     EnableSetButtons(false);
     return TRUE;
@@ -367,7 +386,12 @@ CZuPowerFunc* CDlgInputPowerData::AddSubsystem(const QString& subsystem)
         project->GetSubsystemType(name, TRUE);
     CZuPowerFunc* before = set->FindInputPower(name, kPowerKind);
     const std::vector<double> oldValues = ValuesOf(before);
-    CZuPowerFunc* f = set->CreateInputPower(name, kPowerKind);
+    CBaseProject* project = CBaseProject::Holding(set);
+    // A new function goes into the set's list through the project's one
+    // call, which tells the window and marks the document modified.
+    CZuPowerFunc* f = before || !project ? set->CreateInputPower(name, kPowerKind)
+                                         : dynamic_cast<CZuPowerFunc*>(project->AddElementMadeBy(
+                                               [&] { return set->CreateInputPower(name, kPowerKind); }));
     if (!f)
         return nullptr;
     if (!before) {
@@ -389,7 +413,7 @@ BOOL CDlgInputPowerData::RemoveSubsystem(const QString& subsystem)
     if (!f)
         return FALSE;
     Send(Msg::RemoveElement, kFirstTab, f);
-    set->DeleteChild(f, TRUE);
+    DeleteFromTree(f);
     FillSubsystemList();
     return TRUE;
 }
@@ -434,10 +458,7 @@ int CDlgInputPowerData::Solve()
     AfxMessageBox(InputPowerIds::SolveFailed, MB_OK);
     if (result) {
         Send(Msg::RemoveElement, kActiveTab, result);
-        if (CMElement* owner = result->GetOwner())
-            owner->DeleteChild(result, TRUE);
-        else
-            delete result;
+        DeleteFromTree(result);
     }
     return 0;
 }

@@ -166,12 +166,16 @@ void CModelImporter::AddToProjectHistory(std::unique_ptr<CProjectHistory> entry)
 CMElement* CModelImporter::ImportASEAModel()
 {
     return ImportModelData({[](CDlgImportHSEAModel& dlg) { return dlg.ConnectAndExportASEAModel(); },
+                            // The model project the window shows takes the new
+                            // model through its one call.
                             [this](CModelProject& model, CoreStatus& status) -> CZuData* {
-                                return model.CreateASEAModelData(m_modelFilePath, &status);
+                                return dynamic_cast<CZuData*>(model.AddElementMadeBy(
+                                    [&] { return model.CreateASEAModelData(m_modelFilePath, &status); }));
                             },
                             [](CModelProject& model) -> CZuData* {
                                 CoreStatus status;
-                                CASEAModelData* data = model.NewASEAModelData(&status);
+                                auto* data = dynamic_cast<CZuData*>(
+                                    model.AddElementMadeBy([&] { return model.NewASEAModelData(&status); }));
                                 ShowStatus(status);
                                 return data;
                             }});

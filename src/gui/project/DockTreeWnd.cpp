@@ -321,12 +321,13 @@ void CDockTreeWnd::DeleteSelection()
             continue;
         CollectSubtree(element, gone);
         ForgetPickersUnder(element);
-        if (!tree->RemoveElement(element, TRUE)) {
-            // Not shown in the tree: the owner still deletes it.
-            if (CMElement* owner = element->GetOwner())
-                owner->DeleteChild(element, TRUE);
+        if (CBaseProject* project = CBaseProject::Holding(element)) {
+            project->DeleteElement(element);
+        } else {
+            // In no project (a tab's own top element): the tree lets it go.
+            tree->RemoveElement(element, TRUE);
+            MarkModified();
         }
-        MarkModified();
     }
 }
 
@@ -527,22 +528,42 @@ void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& 
     const bool extracts = command == 1138 || command == 1146 || command == 1139 || command == 1147 ||
                           command == 1142 || command == 1149;
     const QByteArray before = extracts && data ? data->StoredBytes() : QByteArray();
+    auto compute = [&]() -> CMElement* {
+        switch (command) {
+        case 1003: return result ? result->CalcDominantPath(first, -1, TRUE) : nullptr;
+        case 1013: return result ? result->CalcEnergy(first, TRUE) : nullptr;
+        case 1023: return result && !second.isEmpty() ? result->CalcEnergyRatio(first, second) : nullptr;
+        case 1036: return result ? result->CalcPowerContribution(first, -1, TRUE) : nullptr;
+        case 1057: return result ? result->CalcSPL(first, TRUE) : nullptr;
+        case 1067: return result ? result->CalcVibrationLevel(first, TRUE) : nullptr;
+        case 1138:
+        case 1146: return data && !second.isEmpty() ? data->ExtractClf(first, second) : nullptr;
+        case 1139:
+        case 1147: return data ? data->ExtractIntrinsicDlf(first) : nullptr;
+        case 1142:
+        case 1149: return data ? data->ExtractTotalDlf(first) : nullptr;
+        default: return nullptr;
+        }
+    };
+    static const UINT computed[] = {1003, 1013, 1023, 1036, 1057, 1067, 1138, 1146, 1139, 1147, 1142, 1149};
+    if (std::find(std::begin(computed), std::end(computed), command) == std::end(computed))
+        return; // the command computes nothing here
+    // The project's one call tells the window of what the computation put
+    // into its tree and marks the document modified.
+    // One made again as it was changes nothing: its window opens, and the
+    // project is as it was (not told, not marked modified).
     CMElement* made = nullptr;
-    switch (command) {
-    case 1003: made = result ? result->CalcDominantPath(first, -1, TRUE) : nullptr; break;
-    case 1013: made = result ? result->CalcEnergy(first, TRUE) : nullptr; break;
-    case 1023: made = result && !second.isEmpty() ? result->CalcEnergyRatio(first, second) : nullptr; break;
-    case 1036: made = result ? result->CalcPowerContribution(first, -1, TRUE) : nullptr; break;
-    case 1057: made = result ? result->CalcSPL(first, TRUE) : nullptr; break;
-    case 1067: made = result ? result->CalcVibrationLevel(first, TRUE) : nullptr; break;
-    case 1138:
-    case 1146: made = data && !second.isEmpty() ? data->ExtractClf(first, second) : nullptr; break;
-    case 1139:
-    case 1147: made = data ? data->ExtractIntrinsicDlf(first) : nullptr; break;
-    case 1142:
-    case 1149: made = data ? data->ExtractTotalDlf(first) : nullptr; break;
-    default: return; // the command computes nothing here
-    }
+    bool asItWas = false;
+    const auto run = [&]() -> CMElement* {
+        made = compute();
+        asItWas = made && extracts && data && data->StoredBytes() == before;
+        return asItWas ? nullptr : made;
+    };
+    CBaseProject* project = CBaseProject::Holding(element);
+    if (project)
+        (void)project->AddElementMadeBy(run);
+    else
+        (void)run();
     wait.reset();
     if (!made) {
         AfxMessageBox(ProjectWindowIds::NoResult, MB_OK);
@@ -554,21 +575,19 @@ void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& 
         for (CMElement* old : named) {
             if (old == made || IsUnder(made, old))
                 continue;
-            emit elementLeaving(old);
-            CMTreeCtrlEx* tree = GetTreeAt(tab);
-            if (!tree || !tree->RemoveElement(old, TRUE)) {
-                if (CMElement* owner = old->GetOwner())
-                    owner->DeleteChild(old, TRUE);
+            if (CBaseProject* holder = CBaseProject::Holding(old)) {
+                holder->DeleteElement(old);
+            } else {
+                emit elementLeaving(old);
+                if (CMTreeCtrlEx* tree = GetTreeAt(tab))
+                    tree->RemoveElement(old, TRUE);
             }
             // One result of the name: the first found, as before.
             break;
         }
     }
-    // One made again as it was changes nothing: its window opens, and the
-    // project is as it was.
-    if (!(extracts && data && data->StoredBytes() == before))
-        SendMessage(m_handle, Msg::AddElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)),
-                    reinterpret_cast<LPARAM>(made));
+    if (!project && !asItWas)
+        SendMessage(m_handle, Msg::AddElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)), reinterpret_cast<LPARAM>(made));
     OpenResultWindow(made, this);
 }
 

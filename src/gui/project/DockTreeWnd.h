@@ -55,7 +55,7 @@ struct TreeLabelEdit {
 class CMTreeCtrlEx : public CMTreeCtrl {
     Q_OBJECT
 public:
-    explicit CMTreeCtrlEx(QObject* parent = nullptr) : CMTreeCtrl(parent) {}
+    explicit CMTreeCtrlEx(QObject* parent = nullptr) : CMTreeCtrl(parent, ShownBy::TheProjectWindow) {}
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A label edit: Msg::RenameResult to the main window, which decides the rename.

@@ -17,11 +17,13 @@
 #include "core/channels/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/elements/ElementLifetime.h"
+#include "core/elements/MTreeCtrl.h"
 #include "core/elements/ZfxOle.h"
 #include "core/common/ProjectShortcuts.h"
 #include "core/project/ProjectIdentifier.h"
 #include "core/project/ProjectProviders.h"
 #include "core/projectbase/ProjectIds.h"
+#include "platform/LoggedAsserts.h"
 #include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace project_test;
@@ -497,6 +500,79 @@ TEST(BaseProject, OldVersionByteReadsNoProjectId)
     EXPECT_EQ(old->GetID(), -1);
     EXPECT_EQ(current->GetID(), 7);
     EXPECT_EQ(current->GetName(), "DAQ");
+}
+
+// A list of a shown project changes on the event loop's thread only inside
+// its project's one call: appended, inserted, deleted or emptied anywhere
+// else, the change is logged as a broken rule (which fails the test that
+// makes it), as the document is not marked modified and the windows
+// showing what goes are not told. A project shown nowhere changes freely.
+TEST(BaseProject, AShownListChangedOutsideItsProjectsOneCallIsLoggedAsABrokenRule)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CDaqProject& shown, CMElement& folder, CDaqProject& aside)> change;
+        int broken;
+    };
+    auto element = [](const char* name, CMElement* owner = nullptr) {
+        return new CMElement(QString::fromUtf8(name), owner, ElementKind::HybridResult);
+    };
+    const std::vector<Case> cases = {
+        {"appended to the project", [&](CDaqProject& shown, CMElement&, CDaqProject&) { shown.AddChild(element("x")); }, 1},
+        {"inserted below a shown folder",
+         [&](CDaqProject&, CMElement& folder, CDaqProject&) { folder.InsertChild(0, element("x")); }, 1},
+        {"deleted from its owner", [](CDaqProject&, CMElement& folder, CDaqProject&) { folder.DeleteChild(0, TRUE); }, 1},
+        {"taken out to be kept", [](CDaqProject&, CMElement& folder, CDaqProject&) {
+             std::unique_ptr<CMElement> kept(folder.GetChild(0));
+             folder.DeleteChild(kept.get(), FALSE);
+         }, 1},
+        {"a shown list emptied", [](CDaqProject&, CMElement& folder, CDaqProject&) { folder.RemoveAll(TRUE); }, 1},
+        {"added and deleted by the project's calls",
+         [&](CDaqProject& shown, CMElement& folder, CDaqProject&) {
+             shown.AddElement(&folder, element("x"));
+             shown.DeleteElement(folder.GetChild(0));
+         },
+         0},
+        {"put into the tree by a computation the project's call runs",
+         [&](CDaqProject& shown, CMElement& folder, CDaqProject&) {
+             shown.AddElementMadeBy([&] {
+                 CMElement* made = element("made", &folder);
+                 folder.AddChild(made);
+                 return made;
+             });
+         },
+         0},
+        {"a project shown nowhere",
+         [&](CDaqProject&, CMElement&, CDaqProject& aside) {
+             aside.AddChild(element("x"));
+             aside.DeleteChild(aside.GetChildCount() - 1, TRUE);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        CDaqProject shown(QStringLiteral("Shown"));
+        CDaqProject aside(QStringLiteral("Aside"));
+        auto* folder = element("Folder");
+        shown.AddChild(folder);
+        folder->AddChild(element("Result"));
+        CMTreeCtrl model(nullptr, ShownBy::TheProjectWindow);
+        model.AddRootElement(&shown);
+        (void)TakeBrokenRules();
+        c.change(shown, *folder, aside);
+        EXPECT_EQ(TakeBrokenRules().count, c.broken) << c.name;
+        // The views follow every change, told or not.
+        EXPECT_EQ(model.rowCount(model.IndexOf(folder)), folder->GetChildCount()) << c.name;
+    }
+
+    // A tree another window shows (an experiment's own) keeps its own
+    // document's rules: its lists change unlogged on the event loop's thread.
+    CDaqProject other(QStringLiteral("Other"));
+    CMTreeCtrl view;
+    view.AddRootElement(&other);
+    (void)TakeBrokenRules();
+    other.AddChild(element("x"));
+    other.DeleteChild(other.GetChildCount() - 1, TRUE);
+    EXPECT_EQ(TakeBrokenRules().count, 0);
 }
 
 TEST(BaseProject, OneCallAddsOrDeletesAnElementTellsTheProjectsTabAndMarksTheDocumentModified)

@@ -296,11 +296,11 @@ TEST_F(CalcDialogsTest, ResultChooserTakesOnlyResultsOfAComparableProject)
     CAnalysisProject* a = analyses[0];
     CAnalysisProject* b = analyses[1];
     auto* spl = new CMElement(QStringLiteral("SPL [Cabin]"), a, ElementKind::Spl);
-    a->AddChild(spl);
+    a->AddElement(a, spl);
     auto* result = new CMElement(QStringLiteral("Result #1"), b, ElementKind::RpmResultData);
-    b->AddChild(result);
+    b->AddElement(b, result);
     auto* other = new CMElement(QStringLiteral("Energy"), b, ElementKind::Energy);
-    b->AddChild(other);
+    b->AddElement(b, other);
     window.GetTreeAt(2)->AddElement(result);
     window.GetTreeAt(2)->AddElement(other);
 
@@ -351,7 +351,7 @@ TEST_F(CalcDialogsTest, ResultChooserClosesWhenItsFunctionLeavesAndANewOneReplac
 {
     CAnalysisProject* a = analyses[0];
     auto* spl = new CMElement(QStringLiteral("SPL [Cabin]"), a, ElementKind::Spl);
-    a->AddChild(spl);
+    a->AddElement(a, spl);
     window.GetTreeAt(1)->AddElement(spl);
     CDlgSelectResult* first = CDlgSelectResult::Open(a, spl, &frame);
     CDlgSelectResult* second = CDlgSelectResult::Open(a, spl, &frame);

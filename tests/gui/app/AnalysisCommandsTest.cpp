@@ -350,7 +350,7 @@ namespace {
 
 TEST_F(AnalysisCommands, ADuplicateThatCannotBeCopiedIsReportedAndChangesNothing)
 {
-    rpm->AddChild(new CUncopyableElement(rpm));
+    rpm->AddElement(rpm, new CUncopyableElement(rpm));
     doc->SetModifiedFlag(FALSE);
     const int projects = root->GetProjectCount();
     const int tabs = app.GetMainFrame()->ProjectWindow()->GetTabCount();
@@ -574,7 +574,7 @@ TEST_F(AnalysisCommands, TheResultPopupListsTheHybridResultsOfTheProject)
 
     // Two results: one entry each, by position; only the first id has a handler.
     for (const char* name : {"Run A", "Run B"})
-        data->AddChild(new CMElement(QString::fromLatin1(name), nullptr, ElementKind::HybridResult));
+        rpm->AddElement(data, new CMElement(QString::fromLatin1(name), nullptr, ElementKind::HybridResult));
     Q_EMIT list->aboutToShow();
     const QList<QAction*> items = list->actions();
     ASSERT_EQ(items.size(), 2);

@@ -308,8 +308,7 @@ TEST_F(ExchangeCommands, DumpsWriteTheSelectedElement)
     ASSERT_NE(doc, nullptr);
     CBaseProject* project = doc->GetProject()->GetProjectAt(0);
     auto* element = new DumpElement(project);
-    project->AddChild(element);
-    ProjectWindow()->AddElement(0, element);
+    project->AddElement(project, element);
     CMTreeCtrlEx* tree = app.GetMainFrame()->ProjectWindow()->GetActiveTree();
     tree->SelectionModel()->select(tree->IndexOf(element), QItemSelectionModel::Select);
 

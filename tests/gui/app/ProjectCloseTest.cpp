@@ -121,7 +121,7 @@ TEST_F(ProjectClose, ClosesEveryWindowThatShowsItsData)
     feature::OpenExperimentProperties(daq, Frame());
     keep("experiment property window", CDlgExpProperty2::GetInstance(Frame()));
     auto* picture = new CPictureElement(QStringLiteral("Front"), daq, 91);
-    daq->AddChild(picture);
+    daq->AddElement(daq, picture);
     picture->ShowPicture();
     keep("picture window", CDlgPicture::WindowOf(picture));
     SelectIn(app, daq, {group});

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "core/elements/MElement.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockTreeWnd.h"
@@ -33,8 +34,7 @@ protected:
     CMElement* Add(const QString& name, int kind)
     {
         auto* e = new CMElement(name, nullptr, kind);
-        project.AddChild(e);
-        tree->AddElement(e);
+        project.AddElement(&project, e);
         return e;
     }
     // Edits the element's label as the user does: the view opens its editor
@@ -60,7 +60,7 @@ protected:
     testing_support::TestEnvironment env;
     CScopedHook services = NoStartupServices();
     // Declared before the application: the project outlives the trees.
-    CMElement project{QStringLiteral("Analysis1"), nullptr, ElementKind::Project};
+    CBaseProject project{QStringLiteral("Analysis1"), nullptr, ElementKind::Project};
     CVARNOApp app;
     CDockTreeWnd* window = nullptr;
     CMTreeCtrlEx* tree = nullptr;

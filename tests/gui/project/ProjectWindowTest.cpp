@@ -1,6 +1,8 @@
 // The project window: tabs per child project, the tree protocol messages,
 // mouse messages to the main window and the delete rule by element kind.
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/MElement.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/project/VARNODoc.h"
 #include "gui/project/DockTreeWnd.h"
 #include "platform/ScopedHook.h"
@@ -61,12 +63,15 @@ protected:
     // A project element with a name, kept alive by the fixture.
     CMElement* Project(const char* name)
     {
-        projects.push_back(std::make_unique<CMElement>(QString::fromLatin1(name), nullptr, ElementKind::Project));
+        projects.push_back(std::make_unique<CBaseProject>(QString::fromLatin1(name), nullptr, ElementKind::Project));
         return projects.back().get();
     }
     static CMElement* Child(CMElement* owner, const char* name, int kind)
     {
         auto* e = new CMElement(QString::fromLatin1(name), nullptr, kind);
+        // Listed as the project's AddElement lists it; the test tells the
+        // window itself, as that call does.
+        const CShownTreeChange asTheProjectsCall;
         owner->AddChild(e);
         return e;
     }
@@ -162,7 +167,11 @@ TEST_F(ProjectWindowTest, RemoveMessageLeavesTheElementToItsOwnerToDelete)
     // The element is still where it was, and its owner deletes it.
     ASSERT_EQ(model->GetChildCount(), 3);
     EXPECT_EQ(model->GetChild(1), gone);
-    EXPECT_TRUE(model->DeleteChild(gone, TRUE));
+    {
+        // As the project's DeleteElement does after the message.
+        const CShownTreeChange asTheProjectsCall;
+        EXPECT_TRUE(model->DeleteChild(gone, TRUE));
+    }
     QCoreApplication::processEvents();
     CMTreeCtrlEx* tree = window.GetTreeAt(0);
     ASSERT_EQ(tree->rowCount(tree->IndexOf(model)), 2);
