@@ -229,4 +229,59 @@ CoreStatus RefusalOfTitleLine(const QStringList& pieces, int line)
     return CoreStatus();
 }
 
+CoreStatus ReadPastedCells(const QString& text, const QStringList& ownStarts, const PasteArea& area,
+                           const PastedCellText& cellText, const StoredOfPasted& toStored,
+                           const WritePastedCell& write)
+{
+    const std::vector<QStringList> lines = SplitPastedText(text);
+    if (lines.empty() || IsEmptyLine(lines.front()))
+        return NothingPasted();
+    const int titles = CountTitleLines(lines, ownStarts);
+    if (titles == static_cast<int>(lines.size()))
+        return RefusalOfTitleLine(lines.front(), 1);
+    const int skip = HasIndexField(lines, titles, ownStarts) ? 1 : 0;
+    struct Cell {
+        int row, col;
+        double value;
+    };
+    std::vector<Cell> cells;
+    int landed = 0;
+    const auto read = [&](const QString& piece, int line, int field, int row, int col) -> CoreStatus {
+        PastedValue v = ReadPastedValue(piece, line, field, cellText(row, col),
+                                        [&](double shown) { return toStored(row, col, shown); });
+        if (v.kind == PastedValue::Refused)
+            return std::move(v.refusal);
+        ++landed;
+        if (v.kind == PastedValue::Store)
+            cells.push_back({row, col, v.stored});
+        return CoreStatus();
+    };
+    int row = area.firstRow;
+    for (int n = titles; n < static_cast<int>(lines.size()) && row < area.rowEnd; ++n, ++row) {
+        const QStringList& fields = lines[static_cast<std::size_t>(n)];
+        if (area.lines == PasteArea::OnePiece) {
+            if (area.firstCol < area.colEnd) {
+                CoreStatus status =
+                    read(skip < fields.size() ? fields.at(skip) : QString(), n + 1, skip + 1, row, area.firstCol);
+                if (!status.ok())
+                    return status;
+            }
+            continue;
+        }
+        if (area.lines == PasteArea::SkipEmpty && IsEmptyLine(fields))
+            continue;
+        int col = area.firstCol;
+        for (int i = skip; i < fields.size() && col < area.colEnd; ++i, ++col) {
+            CoreStatus status = read(fields.at(i), n + 1, i + 1, row, col);
+            if (!status.ok())
+                return status;
+        }
+    }
+    if (landed == 0)
+        return NothingPasted();
+    for (const Cell& c : cells)
+        write(c.row, c.col, c.value);
+    return CoreStatus();
+}
+
 } // namespace typed_number

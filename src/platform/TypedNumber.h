@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -212,5 +213,42 @@ bool HasIndexField(const std::vector<QStringList>& lines, int titles, const QStr
 // The refusal of a paste that holds title lines only (nothing to paste):
 // that of the first word of its first line (at that line number).
 CoreStatus RefusalOfTitleLine(const QStringList& pieces, int line);
+
+// The cells a paste into a table of values lands on: the cell its first
+// value lands on (row and column from 0) and the end of the table (one past
+// its last row and column). A piece beyond either end lands nowhere.
+struct PasteArea {
+    int firstRow = 0;
+    int firstCol = 0;
+    int rowEnd = 0;
+    int colEnd = 0;
+    // How the lines land. SkipEmpty: an empty line writes nothing and uses
+    // up its row. The RPM table reads every line: EachLine reads its pieces
+    // as they stand (an empty line's one piece is a blank); OnePiece reads
+    // one piece of each line into the first column, the piece after the
+    // index field, or an empty piece when the line holds none.
+    enum Lines { SkipEmpty, EachLine, OnePiece } lines = SkipEmpty;
+};
+// The copy's text of the cell at a row and column (PasteCell), the value to
+// store for a number read there (the inverse of the display at that cell;
+// nothing when it is beyond a double), and the write of a value read.
+using PastedCellText = std::function<PasteCell(int row, int col)>;
+using StoredOfPasted = std::function<std::optional<double>(int row, int col, double shown)>;
+using WritePastedCell = std::function<void(int row, int col, double value)>;
+// The one paste of a text into a table of values: the text cut by
+// SplitPastedText; its title lines (CountTitleLines, given ownStarts: the
+// texts the table's own copy starts its header lines with) skipped, and the
+// first field of every line after them when the block shows an index field
+// (HasIndexField); each piece read as its cell shows it (ReadPastedValue
+// with cellText and toStored). Every value is read before any is written:
+// the first refusal (a piece that is no number, a level beyond a double, a
+// piece that would change a sum or an average) is the answer and nothing
+// is written; a text that is empty, starts with an empty line or lands on
+// no cell is refused with NothingPasted; a text of titles only with the
+// refusal of its first line (RefusalOfTitleLine). Otherwise each value to
+// store is written through write, in the order of the text.
+CoreStatus ReadPastedCells(const QString& text, const QStringList& ownStarts, const PasteArea& area,
+                           const PastedCellText& cellText, const StoredOfPasted& toStored,
+                           const WritePastedCell& write);
 
 } // namespace typed_number

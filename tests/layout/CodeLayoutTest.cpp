@@ -502,8 +502,10 @@ TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
         "Not by a leading-number reader (LeadingInt, LeadingDouble, number_text::Read..., "
         "ScanNumber), element_text::ParseNumber, a Qt conversion of a field's or a prompt's text, a "
         "QTextStream over a field's text, a QInputDialog, or a reader that gives a value anyway (value_or(...)). "
-        "The search covers src/gui and the core's readers of typed and pasted text (the node grid and node table, "
-        "the waterfall's axis texts, the switchable-axis paste and the result tables' pastes), comments left out:";
+        "A pasted text is cut by typed_number::SplitPastedText alone, never split by hand, and a table of values "
+        "reads it through typed_number::ReadPastedCells. The search covers src/gui, the core's readers of typed "
+        "text (the node grid and node table, the waterfall's axis texts) and every core file that defines a paste "
+        "or calls SplitPastedText, comments left out:";
     const std::vector<Allowed> allowed = {
         {"src/gui/ui/MSFlexGrid.cpp", "number_text::ReadDouble(Text(row, col)",
          QStringLiteral("a grid cell's text tested for a number to align it: nothing is taken")},
@@ -517,20 +519,44 @@ TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
          QStringLiteral("the node number at the start of a data set's name, which the import wrote")},
         {"src/core/views/TableSources.cpp", "number_text::ReadDouble(text);",
          QStringLiteral("a cell's text as the table itself shows it, read back for the graphs")},
+        {"src/core/elements/ZuFunc.cpp", "QStringList fields = names.split(QLatin1Char('\\t'));",
+         QStringLiteral("the function's block of an element text file, a format of its own")},
+        {"src/core/elements/ZuFunc.cpp", "const QStringList fields = line.split(QLatin1Char('\\t'));",
+         QStringLiteral("the function's block of an element text file, a format of its own")},
+        {"src/core/results/ResultText.cpp", "return line.split(QLatin1Char('\\t'));",
+         QStringLiteral("the fields of a line SplitLines gave, which SplitPastedText has cut already")},
+        {"src/core/planning/ExpPlanIO.cpp", "number_text::LeadingInt(channelText)",
+         QStringLiteral("a cell of a plan workbook, read as the workbook format has it")},
+        {"src/core/planning/ExpPlanIO.cpp", "number_text::LeadingInt(slotText)",
+         QStringLiteral("a cell of a plan workbook, read as the workbook format has it")},
+        {"src/core/planning/ExpPlanIO.cpp", "number_text::LeadingInt(number)",
+         QStringLiteral("a cell of a plan workbook, read as the workbook format has it")},
+        {"src/core/planning/ExpPlanIO.cpp", "number_text::LeadingInt(excel.GetCellText(row, 5))",
+         QStringLiteral("a cell of a plan workbook, read as the workbook format has it")},
     };
-    // The core's readers of text a user typed or pasted.
-    const QStringList typedInCore = {
-        QStringLiteral("src/core/planning/GlobalNodeGrid.cpp"),    // the node grid's cells
-        QStringLiteral("src/core/planning/UFNodeMap.cpp"),         // a node table pasted into the grid
-        QStringLiteral("src/core/views/TlxWaterFallDoc.cpp"),      // the waterfall's axis texts
-        QStringLiteral("src/core/views/TableSources.cpp"),         // the switchable-axis paste
-        QStringLiteral("src/core/elements/ZuFunc.cpp"),            // the function tables' paste
-        QStringLiteral("src/core/results/MultiVectorFunction.cpp"), // the result tables' pastes
-        QStringLiteral("src/core/results/ZuOTFunc.cpp"),
-        QStringLiteral("src/core/results/ZuRpmFunc.cpp"),
+    // The core's readers of text a user typed, named, and every core file
+    // that pastes: one that defines a paste (a function named Paste... at
+    // file scope) or cuts a pasted text (SplitPastedText).
+    QStringList typedInCore = {
+        QStringLiteral("src/core/planning/GlobalNodeGrid.cpp"), // the node grid's cells
+        QStringLiteral("src/core/planning/UFNodeMap.cpp"),      // a node table pasted into the grid
+        QStringLiteral("src/core/views/TlxWaterFallDoc.cpp"),   // the waterfall's axis texts
     };
     for (const QString& file : typedInCore)
         EXPECT_FALSE(code_layout::Text(file).isEmpty()) << file.toStdString() << " is gone: name its reader anew";
+    const QRegularExpression pastes = Pattern(R"((^|\n)[A-Za-z][^;{}\n]*\bPaste\w*\s*\(|\bSplitPastedText\s*\()");
+    QStringList pasteFiles;
+    for (const QString& file : Files({QStringLiteral("src/core")}, kSources))
+        if (pastes.match(code_layout::Blanked(code_layout::Text(file))).hasMatch())
+            pasteFiles.append(file);
+    for (const char* table : {"src/core/results/ZuRpmFunc.cpp", "src/core/results/ZuOTFunc.cpp",
+                              "src/core/results/MultiVectorFunction.cpp", "src/core/elements/ZuFunc.cpp",
+                              "src/core/views/TableSources.cpp"})
+        EXPECT_TRUE(pasteFiles.contains(QString::fromUtf8(table)))
+            << table << " pastes, yet the search does not find it: tell a paste by what it does anew";
+    for (const QString& file : pasteFiles)
+        if (!typedInCore.contains(file))
+            typedInCore.append(file);
     const char* conversions = R"(\.to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)\()";
     const QRegularExpression variantValue = Pattern(
         R"((data|itemData|property|attribute)\(([^()]|\([^()]*\))*\)\.to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)\()");
@@ -543,6 +569,12 @@ TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
          SearchCode(gui + typedInCore,
                     Pattern(R"(number_text::(Read|Leading)\w*\(|\bLeading(Int|Double)\(|\bParseNumber\b|\bScanNumber\b|)"
                                R"(\bIsNumber\(|value_or\()")))
+        found.push_back(f);
+    // A pasted text cut by hand rather than by SplitPastedText, whose one
+    // rule every paste keeps (a byte-order mark, three line ends, a tab
+    // that ends a line).
+    for (const Finding& f :
+         SearchCode(pasteFiles, Pattern(R"(\.(split|section|tokenize)\(|\bgetline\s*\(|\bstrtok\w*\s*\()")))
         found.push_back(f);
     // Qt's conversions of a field's or a prompt's text, a stream over a
     // field's text, and QInputDialog, whose number prompts clamp what is

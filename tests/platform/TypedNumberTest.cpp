@@ -142,4 +142,44 @@ TEST(PastedText, AMessageQuotesAPieceShort)
     EXPECT_EQ(read.refusal.args(), (std::vector<FmtArg>{3, 2, QString(40, QLatin1Char('x')) + QStringLiteral("...")}));
 }
 
+// The one paste of a block into a table of values: where the pieces land,
+// what an empty line does, titles and index fields skipped, and a refusal
+// or a paste that lands nowhere writing nothing.
+TEST(PastedText, ABlockLandsOnItsCellsOrWritesNothing)
+{
+    using A = PasteArea;
+    const double n = 9.0; // the value every cell of the 3 x 3 table holds before
+    const struct {
+        const char* text;
+        A area;
+        std::vector<double> after; // row by row
+        unsigned refusal;
+    } cases[] = {
+        {"1\t2\n3\t4", {0, 0, 3, 3}, {1, 2, n, 3, 4, n, n, n, n}, 0},
+        {"1\t2\t3\t4", {1, 1, 3, 3}, {n, n, n, n, 1, 2, n, n, n}, 0},
+        {"1\n\n3", {0, 0, 3, 3}, {1, n, n, n, n, n, 3, n, n}, 0},
+        {"1\n\n3", {0, 0, 3, 3, A::EachLine}, {1, n, n, 0, n, n, 3, n, n}, 0},
+        {"----\t7\n\t9", {0, 0, 3, 3}, {n, 7, n, 0, n, n, n, n, n}, 0},
+        {"Corner\tA\tB\nr1\t5\t6", {0, 0, 3, 3}, {5, 6, n, n, n, n, n, n, n}, 0},
+        {"Corner\tA\n1\t5\n2", {0, 1, 3, 2, A::OnePiece}, {n, 5, n, n, 0, n, n, n, n}, 0},
+        {"1\t2\nx", {0, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NotAPastedNumber},
+        {"1", {3, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NothingPasted},
+        {"\n1", {0, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NothingPasted},
+        {"Only\tTitles", {0, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NotAPastedNumber},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<double> table(9, n);
+        const CoreStatus status = ReadPastedCells(
+            QString::fromLatin1(c.text), {QStringLiteral("Corner")}, c.area,
+            [&table](int row, int col) {
+                return PasteCell{QString::number(table[static_cast<size_t>(row * 3 + col)]), PasteCell::Value};
+            },
+            [](int, int, double shown) { return std::optional<double>(shown); },
+            [&table](int row, int col, double value) { table[static_cast<size_t>(row * 3 + col)] = value; });
+        EXPECT_EQ(status.id(), c.refusal);
+        EXPECT_EQ(table, c.after);
+    }
+}
+
 } // namespace

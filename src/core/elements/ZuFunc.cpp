@@ -457,56 +457,19 @@ CoreStatus CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const 
 {
     if (curve < 0 || curve >= GetTableFreqCount())
         curve = 0;
-    const std::vector<QStringList> pieces = typed_number::SplitPastedText(in.readAll());
-    if (pieces.empty() || typed_number::IsEmptyLine(pieces.front()))
-        return typed_number::NothingPasted();
-    // Header lines (the copy's own, which starts with the corner title, or a
-    // spreadsheet's titles: words and no number) are skipped, and so is the
-    // first (index) field of every line after them, unless the block is
-    // one column.
-    const QStringList ownStarts = {CornerHeader(curve)};
-    const int headers = typed_number::CountTitleLines(pieces, ownStarts);
-    if (headers == static_cast<int>(pieces.size()))
-        return typed_number::RefusalOfTitleLine(pieces.front(), 1);
-    const int skip = typed_number::HasIndexField(pieces, headers, ownStarts) ? 1 : 0;
-    // Every value is read before any is written: a piece that is no number
-    // refuses the paste, which then changes nothing. An empty piece stores
-    // 0.0; "----" and the number the cell's copy writes keep the value
-    // held, to the last bit; an empty line writes nothing and uses up its
-    // row.
-    struct Cell {
-        int row, col;
-        double value;
-    };
-    std::vector<Cell> cells;
-    int landed = 0;
-    const int firstRow = target ? std::max(1, target->y()) : 1;
-    const int firstCol = target ? std::max(1, target->x()) : 1;
-    const int lastRow = DataRowCount(curve);
-    const int lastCol = DataColCount();
-    int row = firstRow;
-    for (int n = headers; n < static_cast<int>(pieces.size()) && row <= lastRow; ++n, ++row) {
-        const QStringList& fields = pieces[static_cast<std::size_t>(n)];
-        if (typed_number::IsEmptyLine(fields))
-            continue;
-        int col = firstCol;
-        for (int i = skip; i < fields.size() && col <= lastCol; ++i, ++col) {
-            const typed_number::PasteCell cell{CopiedFunctionCellText(DataCell(row - 1, col - 1, curve)),
-                                               typed_number::PasteCell::Value};
-            typed_number::PastedValue v = typed_number::ReadPastedValue(
-                fields[i], n + 1, i + 1, cell, [](double value) { return std::optional<double>(value); });
-            if (v.kind == typed_number::PastedValue::Refused)
-                return std::move(v.refusal);
-            ++landed;
-            if (v.kind == typed_number::PastedValue::Store)
-                cells.push_back({row - 1, col - 1, v.stored});
-        }
-    }
-    if (landed == 0)
-        return typed_number::NothingPasted();
-    for (const Cell& c : cells)
-        ChangeDataValue(c.row, c.col, curve, c.value, TRUE);
-    return CoreStatus();
+    // The copy's own header line starts with the corner title. Rows and
+    // columns of the grid from 1; the function's cells from 0. A value is
+    // stored as it is shown.
+    return typed_number::ReadPastedCells(
+        in.readAll(), {CornerHeader(curve)},
+        {(target ? std::max(1, target->y()) : 1) - 1, (target ? std::max(1, target->x()) : 1) - 1,
+         DataRowCount(curve), DataColCount()},
+        [this, curve](int row, int col) {
+            return typed_number::PasteCell{CopiedFunctionCellText(DataCell(row, col, curve)),
+                                           typed_number::PasteCell::Value};
+        },
+        [](int, int, double shown) { return std::optional<double>(shown); },
+        [this, curve](int row, int col, double value) { ChangeDataValue(row, col, curve, value, TRUE); });
 }
 
 // Archive

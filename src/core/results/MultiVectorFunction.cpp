@@ -81,50 +81,22 @@ result_text::PastedValue CMultiVectorFunction::ReadPastedCell(const QString& pie
 
 CoreStatus CMultiVectorFunction::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
 {
-    const QString subsystem = GetSubsystemName();
-    const std::vector<QStringList> lines = result_text::SplitPasted(in.readAll());
     if (!target)
         return CoreStatus();
-    if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
-        return result_text::NothingPasted();
-    const QStringList ownStarts = {subsystem, QStringLiteral("RPM"), GetTableCellData(0, 0, 0, 2)};
-    const int headers = result_text::CountHeaderLines(lines, ownStarts);
-    if (headers == static_cast<int>(lines.size()))
-        return typed_number::RefusalOfTitleLine(lines.front(), 1);
-    const int skipFields = typed_number::HasIndexField(lines, headers, ownStarts) ? 1 : 0;
-    const int lastRow = GetTableRowCount(0) - 1;
-    const int lastCol = GetTableColCount(0) - 1;
-    // Every value is read before any is written: a piece that is no number
-    // (a word, or a level beyond what the table holds) refuses the paste,
-    // which then changes nothing. A blank piece stores 0.0 on a cell that
-    // shows a value; an empty line writes nothing and uses up its row.
-    struct Cell {
-        int row, col;
-        double value;
-    };
-    std::vector<Cell> cells;
-    int landed = 0;
-    int row = std::max(target->y(), 1);
-    const int firstCol = std::max(target->x(), 1);
-    for (int n = headers; n < static_cast<int>(lines.size()) && row <= lastRow; ++n, ++row) {
-        const QStringList& fields = lines[static_cast<size_t>(n)];
-        if (typed_number::IsEmptyLine(fields))
-            continue;
-        int col = firstCol;
-        for (int i = skipFields; i < fields.size() && col <= lastCol; ++i, ++col) {
-            const result_text::PastedValue v = ReadPastedCell(fields.at(i), n + 1, i + 1, row - 1, col - 1);
-            if (v.kind == result_text::PastedValue::Refused)
-                return v.refusal;
-            ++landed;
-            if (v.kind == result_text::PastedValue::Store)
-                cells.push_back({row - 1, col - 1, v.stored});
-        }
-    }
-    if (landed == 0)
-        return result_text::NothingPasted();
-    for (const Cell& c : cells)
-        ChangeDataValue(c.row, c.col, 0, c.value, TRUE);
-    return CoreStatus();
+    // A value reads as GetTableCellData shows it: in dB or linear, not
+    // weighted. Rows and columns of the table from 1; its cells from 0.
+    const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
+    return typed_number::ReadPastedCells(
+        in.readAll(), {GetSubsystemName(), QStringLiteral("RPM"), GetTableCellData(0, 0, 0, 2)},
+        {std::max(target->y(), 1) - 1, std::max(target->x(), 1) - 1, GetTableRowCount(0) - 1,
+         GetTableColCount(0) - 1},
+        [this](int point, int column) {
+            return result_text::PasteCell{
+                GetTableCellData(point + 1, column + 1, 0, result_text::kCopyValueFormat),
+                result_text::PasteCell::Value};
+        },
+        [this, &o](int, int, double shown) { return StoredOfShown(this, shown, o.showInDB, o.structure, 0.0); },
+        [this](int point, int column, double value) { ChangeDataValue(point, column, 0, value, TRUE); });
 }
 
 void CMultiVectorFunction::Serialize(CArchive& ar)

@@ -167,65 +167,30 @@ CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* tar
     if (!target)
         return CoreStatus();
     const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
-    const std::vector<QStringList> lines = result_text::SplitPasted(in.readAll());
-    if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
-        return result_text::NothingPasted();
-    const QStringList ownStarts = {GetSubsystemName(), GetTableCellData(0, 0, 0, 2)};
-    const int headers = result_text::CountHeaderLines(lines, ownStarts);
-    if (headers == static_cast<int>(lines.size()))
-        return typed_number::RefusalOfTitleLine(lines.front(), 1);
-    const int skipFields = typed_number::HasIndexField(lines, headers, ownStarts) ? 1 : 0;
-    const int rpmRows = GetRpmRowCount();
-    const int orders = GetOrderCount();
     const COctaveManager* bands = GetBandSet();
-    // Every value is read before any is written: a piece that is no number
-    // (a word, or a level beyond what the table holds) refuses the paste,
-    // which then changes nothing. A blank piece stores 0.0 on a cell that
-    // shows a value; an empty line writes nothing and uses up its row.
-    struct Cell {
-        int row, order;
-        double value;
-    };
-    std::vector<Cell> cells;
-    int landed = 0;
-    int row = std::max(target->y() - 1, 0);
-    for (int n = headers; n < static_cast<int>(lines.size()) && row < rpmRows; ++n, ++row) {
-        const QStringList& fields = lines[static_cast<size_t>(n)];
-        if (typed_number::IsEmptyLine(fields))
-            continue;
-        int k = std::max(target->x() - 1, 0);
-        for (int i = skipFields; i < fields.size() && k < orders; ++i, ++k) {
-            // A value reads as its cell shows it: weighted at the frequency
-            // of its order at its RPM, as CellText shows it. The number the
-            // cell's copy writes, and a blank piece on a cell that shows
-            // none, keep the value held: copy then paste changes nothing,
-            // not even in the last bits.
+    // Rows are the RPM rows, columns the orders. A value reads as its cell
+    // shows it: weighted at the frequency of its order at its RPM, as
+    // CellText shows it.
+    return typed_number::ReadPastedCells(
+        in.readAll(), {GetSubsystemName(), GetTableCellData(0, 0, 0, 2)},
+        {std::max(target->y() - 1, 0), std::max(target->x() - 1, 0), GetRpmRowCount(), GetOrderCount()},
+        [this](int row, int k) {
+            return result_text::PasteCell{GetTableCellData(row + 1, k + 1, 0, result_text::kCopyValueFormat),
+                                          result_text::PasteCell::Value};
+        },
+        [this, &o](int row, int k, double shown) {
             const double f = o.aWeighting ? GetOrderFrequency(row, k) : 0.0;
-            const result_text::PasteCell cell{GetTableCellData(row + 1, k + 1, 0, result_text::kCopyValueFormat),
-                                              result_text::PasteCell::Value};
-            const result_text::PastedValue v =
-                result_text::ReadPastedValue(fields.at(i), n + 1, i + 1, cell, [&](double shown) {
-                    return StoredOfShown(this, shown, o.showInDB, o.structure, f);
-                });
-            if (v.kind == result_text::PastedValue::Refused)
-                return v.refusal;
-            ++landed;
-            if (v.kind == result_text::PastedValue::Store)
-                cells.push_back({row, k, v.stored});
-        }
-    }
-    if (landed == 0)
-        return result_text::NothingPasted();
-    for (const Cell& c : cells) {
-        CZuRpmFunc* f = GetRpmFunc(c.order);
-        if (f && c.row < f->GetRpmCount()) {
-            const int b = FindOrderBandIndexInt(f->GetRpm(c.row), GetOrder(c.order), GetGearFactor(), bands);
-            CZuFunc* data = f->GetRpmData(c.row);
-            if (b >= 0 && data && b < data->GetDataCount())
-                data->DataValue(b) = c.value;
-        }
-    }
-    return CoreStatus();
+            return StoredOfShown(this, shown, o.showInDB, o.structure, f);
+        },
+        [this, bands](int row, int order, double value) {
+            CZuRpmFunc* f = GetRpmFunc(order);
+            if (f && row < f->GetRpmCount()) {
+                const int b = FindOrderBandIndexInt(f->GetRpm(row), GetOrder(order), GetGearFactor(), bands);
+                CZuFunc* data = f->GetRpmData(row);
+                if (b >= 0 && data && b < data->GetDataCount())
+                    data->DataValue(b) = value;
+            }
+        });
 }
 
 // ---------------------------------------------------------------- dump

@@ -424,77 +424,29 @@ CoreStatus CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoi
     if (curve != -1 && (curve < 0 || curve >= curves))
         return CoreStatus();
     const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
-    const std::vector<QStringList> lines = result_text::SplitPasted(in.readAll());
-    if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
-        return result_text::NothingPasted();
-    // Header lines (a copy with header writes two) are skipped, and then
-    // every data line starts with an index field or none, as the block
-    // shows (typed_number::HasIndexField).
-    const QStringList ownStarts = {m_strSubsystemName, GetTableCellData(0, 0, 0, 2)};
-    const int headers = result_text::CountHeaderLines(lines, ownStarts);
-    if (headers == static_cast<int>(lines.size()))
-        return typed_number::RefusalOfTitleLine(lines.front(), 1);
-    const int skipFields = typed_number::HasIndexField(lines, headers, ownStarts) ? 1 : 0;
-    const int positions = GetIndexCount();
     // A cell shows the band sum of the Overall display, a moving average, or
     // its one value (in dB or linear, A-weighted at the cell's frequency).
     const result_text::PasteCell::Shows shows = m_nBandFirst >= 0 && m_nBandLast >= 0 ? result_text::PasteCell::Sum
                                                 : m_nAverageWidth >= 1           ? result_text::PasteCell::Average
                                                                                  : result_text::PasteCell::Value;
-    // A value reads as the cell shows it; the number the cell's copy
-    // writes, and a blank piece on a cell that shows none, keep what the
-    // cell holds: copy then paste changes nothing, not even in the last
-    // bits, in any display.
-    const auto read = [this, &o, shows](const QString& piece, int line, int field, int c, int pos) {
-        const result_text::PasteCell cell{FormatShownValue(ShownCell(pos, c, o), result_text::kCopyValueFormat), shows};
-        const double f = o.aWeighting ? (m_nAxisMode == 1 ? GetFreq(c) : GetFreq(pos)) : 0.0;
-        return result_text::ReadPastedValue(piece, line, field, cell, [this, &o, f](double shown) {
+    // Rows are the RPM positions, columns the curves. Into one curve every
+    // line gives its one value from the target row on; into the whole table
+    // every line gives a value to each curve from the first row on.
+    typed_number::PasteArea area{0, 0, GetIndexCount(), curves, typed_number::PasteArea::EachLine};
+    if (curve != -1)
+        area = {target ? std::max(target->y() - 1, 0) : 0, curve, GetIndexCount(), curve + 1,
+                typed_number::PasteArea::OnePiece};
+    return typed_number::ReadPastedCells(
+        in.readAll(), {m_strSubsystemName, GetTableCellData(0, 0, 0, 2)}, area,
+        [this, &o, shows](int pos, int c) {
+            return result_text::PasteCell{FormatShownValue(ShownCell(pos, c, o), result_text::kCopyValueFormat),
+                                          shows};
+        },
+        [this, &o](int pos, int c, double shown) {
+            const double f = o.aWeighting ? (m_nAxisMode == 1 ? GetFreq(c) : GetFreq(pos)) : 0.0;
             return StoredOfShown(this, shown, o.showInDB, o.structure, f);
-        });
-    };
-    // Every value is read before any is written: a piece that is no number
-    // (a word, or a level beyond what the table holds) or one that would
-    // change a sum or an average refuses the paste, which then changes
-    // nothing. A blank piece stores 0.0 (on a cell that shows a value).
-    struct Cell {
-        int curve, pos;
-        double value;
-    };
-    std::vector<Cell> cells;
-    int landed = 0;
-    const auto take = [&cells, &landed](const result_text::PastedValue& v, int c, int pos) {
-        ++landed;
-        if (v.kind == result_text::PastedValue::Store)
-            cells.push_back({c, pos, v.stored});
-    };
-    if (curve != -1) {
-        int pos = target ? std::max(target->y() - 1, 0) : 0;
-        for (int n = headers; n < static_cast<int>(lines.size()) && pos < positions; ++n, ++pos) {
-            const QStringList& fields = lines[static_cast<size_t>(n)];
-            const QString field = skipFields < fields.size() ? fields.at(skipFields) : QString();
-            const result_text::PastedValue v = read(field, n + 1, skipFields + 1, curve, pos);
-            if (v.kind == result_text::PastedValue::Refused)
-                return v.refusal;
-            take(v, curve, pos);
-        }
-    } else {
-        int pos = 0;
-        for (int n = headers; n < static_cast<int>(lines.size()) && pos < positions; ++n, ++pos) {
-            const QStringList& fields = lines[static_cast<size_t>(n)];
-            for (int k = 0; k < curves && skipFields + k < fields.size(); ++k) {
-                const result_text::PastedValue v =
-                    read(fields.at(skipFields + k), n + 1, skipFields + k + 1, k, pos);
-                if (v.kind == result_text::PastedValue::Refused)
-                    return v.refusal;
-                take(v, k, pos);
-            }
-        }
-    }
-    if (landed == 0)
-        return result_text::NothingPasted();
-    for (const Cell& c : cells)
-        StoreValue(c.curve, c.pos, c.value);
-    return CoreStatus();
+        },
+        [this](int pos, int c, double value) { StoreValue(c, pos, value); });
 }
 
 // ---------------------------------------------------------------- dump
