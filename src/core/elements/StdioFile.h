@@ -131,9 +131,6 @@ public:
     // Whether the system refused a write to the file being written (the
     // writes after it do nothing), for a fill that stops at once.
     [[nodiscard]] bool Refused() const;
-    // The system's reason of the last failure to open, write or commit
-    // (of a write refused while a fill writes, at once).
-    QString FailureReason() const;
     // Closes a file opened to read: done. A file being written is finished
     // by WriteFileWith alone.
     CoreStatus Close();
@@ -150,6 +147,10 @@ public:
     QIODevice* Device() const { return m_device; }
 
 private:
+    // The system's reason of the last failure to open, write or commit
+    // (of a write refused while a fill writes, at once): told through
+    // WriteFileWith's status.
+    QString FailureReason() const;
     // The protocol's steps, for WriteFileWith (and for the tests of the
     // protocol itself, StdioFileProtocol) only.
     friend CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told);

@@ -388,8 +388,9 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
                 ar.WriteObject(made.get());
                 ar.Close();
             } catch (const std::exception&) {
-                // The system's reason when it refused a write; the file is dropped.
-                return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(file.FailureReason());
+                // A write the system refused is told by the writer, with the
+                // system's reason; the file is dropped either way.
+                return file.Refused() ? CoreStatus::Failed() : ErrorStatus(kArchiveError, experiment, QString(), true);
             }
             return CoreStatus();
         },
