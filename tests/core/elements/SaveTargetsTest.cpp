@@ -11,6 +11,7 @@
 #include "core/elements/StdioFile.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
+#include "support/ChildProcess.h"
 #include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
@@ -180,41 +181,12 @@ Told Run(const std::function<CoreStatus()>& write)
 // only), and gives what it told.
 Told RunAs(const Unprivileged& user, const std::function<CoreStatus()>& write)
 {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
-            ::_exit(3);
-        const Told told = Run(write);
-        const QByteArray out = QByteArray(told.ok ? "1" : "0") + QByteArray::number(told.id) + '\n' + told.text.toUtf8();
-        for (qsizetype at = 0; at < out.size();) {
-            const ssize_t n = ::write(fds[1], out.constData() + at, static_cast<size_t>(out.size() - at));
-            if (n <= 0)
-                ::_exit(4);
-            at += n;
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray got;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        got.append(buffer, n);
-    }
-    ::close(fds[0]);
-    int state = 0;
-    while (::waitpid(child, &state, 0) < 0 && errno == EINTR) {
-    }
-    EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << "the writer's process did not end by itself";
+    const QByteArray got = testing_support::RunInChild(
+        [&] { return ::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0; },
+        [&] {
+            const Told told = Run(write);
+            return QByteArray(told.ok ? "1" : "0") + QByteArray::number(told.id) + '\n' + told.text.toUtf8();
+        });
     const qsizetype line = got.indexOf('\n');
     if (got.isEmpty() || line < 0)
         return {};

@@ -21,6 +21,7 @@
 #include "core/project/VARNODoc.h"
 #include "platform/Exceptions.h"
 #include "platform/UnfinishedWrites.h"
+#include "support/ChildProcess.h"
 #include "support/StatusTexts.h"
 #include "support/StdioFileProtocol.h"
 
@@ -57,49 +58,21 @@ QString TextOfWriteStatus(const CoreStatus& status)
 // child did not end by itself.
 QString ToldUnderSizeLimit(const std::function<QString()>& write, rlim_t limit)
 {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return QString();
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit size{};
-        ::getrlimit(RLIMIT_FSIZE, &size);
-        size.rlim_cur = limit;
-        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
-            ::_exit(3);
-        QByteArray told;
-        try {
-            told = write().toUtf8();
-        } catch (const CException& e) {
-            told = "escaped: " + e.Message().toUtf8();
-        }
-        for (qsizetype at = 0; at < told.size();) {
-            const ssize_t n = ::write(fds[1], told.constData() + at, static_cast<size_t>(told.size() - at));
-            if (n <= 0)
-                ::_exit(4);
-            at += n;
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray got;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        got.append(buffer, n);
-    }
-    ::close(fds[0]);
-    int state = 0;
-    while (::waitpid(child, &state, 0) < 0 && errno == EINTR) {
-    }
-    EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << "the writer's process did not end by itself";
+    const QByteArray got = testing_support::RunInChild(
+        [limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit size{};
+            ::getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = limit;
+            return ::setrlimit(RLIMIT_FSIZE, &size) == 0;
+        },
+        [&] {
+            try {
+                return write().toUtf8();
+            } catch (const CException& e) {
+                return "escaped: " + e.Message().toUtf8();
+            }
+        });
     return QString::fromUtf8(got);
 }
 
