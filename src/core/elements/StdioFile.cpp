@@ -203,10 +203,9 @@ int HoldLeftover(const QByteArray& path)
 // name) that no writer holds any more: a killed save's. Old bytes kept
 // aside whole are removed only with keptToo, and new bytes of the letters
 // spared stay (a rewrite in place whose file could not be told whole).
-void RemoveLeftovers(const QByteArray& folder, const QByteArray& name, bool keptToo,
+void RemoveLeftovers(const QByteArray& folder, const OwnFiles& own, bool keptToo,
                      const std::set<QByteArray>& spared = {})
 {
-    const OwnFiles own = ListOwnFiles(folder, name);
     std::vector<QByteArray> found;
     for (const auto& [letters, entry] : own.save)
         if (!spared.count(letters))
@@ -405,10 +404,9 @@ struct RewriteLook {
 // them) and synced, and the leftovers go. A file changed since by someone
 // else is left as it is with both. Only leftovers nobody holds are acted
 // on: a writer at work holds its own.
-RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& name)
+RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& name, const OwnFiles& own)
 {
     RewriteLook look;
-    const OwnFiles own = ListOwnFiles(folder, name);
     for (const auto& [letters, entry] : own.keeping) {
         const QByteArray path = folder + entry;
         const int fd = HoldLeftover(path);
@@ -500,7 +498,9 @@ CoreStatus RecoverCutShortSave(const QString& path)
     if (!ReachedFile(QFile::encodeName(path), reached, error))
         return CoreStatus();
     const qsizetype slash = reached.lastIndexOf('/');
-    return NoteRewriteLook(FinishCutShortRewrites(reached.left(slash + 1), reached.mid(slash + 1)), reached);
+    const QByteArray folder = reached.left(slash + 1);
+    const QByteArray name = reached.mid(slash + 1);
+    return NoteRewriteLook(FinishCutShortRewrites(folder, name, ListOwnFiles(folder, name)), reached);
 }
 
 bool IsWritersOwnFile(const QString& fileName)
@@ -561,10 +561,12 @@ public:
         }
         // A rewrite in place that was cut short is finished first (the old
         // bytes put back where the file is neither), then the temporary
-        // files of a killed save go.
-        const RewriteLook look = FinishCutShortRewrites(m_folder, m_name);
+        // files of a killed save go. One listing serves both: what the
+        // first removed is passed over by the second as gone.
+        const OwnFiles own = ListOwnFiles(m_folder, m_name);
+        const RewriteLook look = FinishCutShortRewrites(m_folder, m_name, own);
         (void)NoteRewriteLook(look, m_final); // logged: the save goes on, and tells its own end
-        RemoveLeftovers(m_folder, m_name, false, look.spared);
+        RemoveLeftovers(m_folder, own, false, look.spared);
         const int fd = MakeOwnFile(m_folder, OwnFilePrefix(m_name, kSaveTag), m_temp);
         if (fd < 0) {
             // The folder is the cause: it is named with the system's reason.
@@ -639,7 +641,7 @@ public:
             (void)::close(std::exchange(m_lock, -1));
         QIODevice::close();
         // The file is whole: what killed saves left beside it is of no use.
-        RemoveLeftovers(m_folder, m_name, true);
+        RemoveLeftovers(m_folder, ListOwnFiles(m_folder, m_name), true);
         return true;
     }
 
