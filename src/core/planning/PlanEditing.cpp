@@ -72,6 +72,19 @@ std::vector<int> MoveRowsToPlan(CHALVExpPlan& from, CHALVExpPlan& to, const std:
     return moved;
 }
 
+namespace {
+// The field of a paste that the first layout column of an id fills (fields
+// count from the row header, so layout column c is field c + 1); -1 when
+// the layout has no such column.
+int PlanFieldOf(const std::vector<tagCHTABLECOL>& columns, int id)
+{
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].nID == id)
+            return static_cast<int>(c) + 1;
+    return -1;
+}
+} // namespace
+
 CoreStatus CheckLayoutTitle(int row, const QString& title)
 {
     if (title.size() <= kLongestLayoutTitle)
@@ -91,11 +104,8 @@ CoreStatus CheckPastedPlanTexts(const CHALVExpPlan& plan, const QString& text, c
     // ids 2, 6 and 11, on the lines it takes.
     std::vector<std::pair<int, const tagCHTABLECOL*>> stored;
     for (int id : {2, 6, 11})
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].nID == id) {
-                stored.emplace_back(static_cast<int>(c) + 1, &columns[c]);
-                break;
-            }
+        if (const int field = PlanFieldOf(columns, id); field > 0)
+            stored.emplace_back(field, &columns[static_cast<std::size_t>(field) - 1]);
     const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
     for (std::size_t k = 1; k < lines.size(); ++k) {
         if (static_cast<int>(k) - 1 >= plan.GetRowCount() || typed_number::IsEmptyLine(lines[k]))
@@ -117,17 +127,9 @@ CoreStatus CheckPastedPlanTexts(const CHALVExpPlan& plan, const QString& text, c
 std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns,
                                CoreStatus* told)
 {
-    // The field of the first layout column of an id (fields count from the
-    // row header, so layout column c is field c + 1); -1 when absent.
-    auto fieldOf = [&](int id) {
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].nID == id)
-                return static_cast<int>(c) + 1;
-        return -1;
-    };
-    const int sensorField = fieldOf(2);
-    const int modeField = fieldOf(6);
-    const int subsystemField = fieldOf(11);
+    const int sensorField = PlanFieldOf(columns, 2);
+    const int modeField = PlanFieldOf(columns, 6);
+    const int subsystemField = PlanFieldOf(columns, 11);
 
     std::vector<int> filled;
     const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
