@@ -525,6 +525,11 @@ TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
          QStringLiteral("the function's block of an element text file, a format of its own")},
         {"src/core/results/ResultText.cpp", "return line.split(QLatin1Char('\\t'));",
          QStringLiteral("the fields of a line SplitLines gave, which SplitPastedText has cut already")},
+        {"src/core/planning/SensorAssignment.cpp", "QStringView(text).split(QLatin1Char('\\n'))",
+         QStringLiteral("the lines of a local-points file, a format of its own; its paste is cut by SplitPastedText")},
+        {"src/core/planning/SensorAssignment.cpp", "line.split(QLatin1Char('\\t'))",
+         QStringLiteral("the fields of a local-points file's line, a format of its own; its paste is cut by "
+                        "SplitPastedText")},
         {"src/core/planning/ExpPlanIO.cpp", "number_text::LeadingInt(channelText)",
          QStringLiteral("a cell of a plan workbook, read as the workbook format has it")},
         {"src/core/planning/ExpPlanIO.cpp", "number_text::LeadingInt(slotText)",

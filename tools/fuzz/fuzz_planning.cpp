@@ -1,5 +1,5 @@
 // libFuzzer entry of the planning readers: "LocalPoints.txt" into a sensor
-// assignment, the text block of a plan pasted into a plan, and the plan
+// assignment (read and pasted), the text block of a plan pasted into a plan, and the plan
 // workbook imported into the planning records of a small project.
 //
 // The first byte chooses: 'L' the rest is a local points file, 'M' a text
@@ -71,13 +71,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         b.ReadText(a.WriteText());
         if (b.WriteText() != a.WriteText())
             __builtin_trap();
+        // Pasted, the file's text changes the lists only where the paste
+        // says so; pasted back, the lists' own text gives them again (a
+        // carriage return inside an ID, which the file keeps, ends a
+        // pasted line).
+        CSensorAssignment c = a;
+        bool changed = false;
+        const CoreStatus told = c.PasteText(QString::fromUtf8(rest), &changed);
+        fuzz::Tell(told);
+        if (!changed && c.WriteText() != a.WriteText())
+            __builtin_trap();
+        const CoreStatus back = c.PasteText(a.WriteText(), &changed);
+        fuzz::Tell(back);
+        if (back.ok() && !a.WriteText().contains(QLatin1Char('\r')) && c.WriteText() != a.WriteText())
+            __builtin_trap();
         break;
     }
     case 'M': {
         root.lists[0]->SetText(0, 0, QStringLiteral("U1"));
         CTLXSensorMap plan(root.GetOmraLists()[0]);
-        CExpPlanIO::ReadSensorMapText(QString::fromUtf8(rest), plan);
-        (void)CExpPlanIO::WriteSensorMapText(plan);
+        plan.SetRowSensor(0, QStringLiteral("S0"));
+        plan.SetRowSubsystem(0, QStringLiteral("F"));
+        const QString before = CExpPlanIO::WriteSensorMapText(plan);
+        int changed = 0;
+        const CoreStatus told = CExpPlanIO::ReadSensorMapText(QString::fromUtf8(rest), plan, {}, &changed);
+        fuzz::Tell(told);
+        // A refused paste, or one that changed no row, leaves the plan as it was.
+        if ((!told.ok() || changed == 0) && CExpPlanIO::WriteSensorMapText(plan) != before)
+            __builtin_trap();
         (void)plan.GetUsedRowCount();
         break;
     }

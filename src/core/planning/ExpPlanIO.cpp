@@ -4,6 +4,7 @@
 #include "platform/NumberText.h"
 #include "core/office/ExcelWrapper.h"
 #include "core/planning/ExpPlan.h"
+#include "core/planning/PlanEditing.h"
 #include "core/planning/PlanExport.h"
 #include "core/planning/PlanningRoot.h"
 #include "core/planning/SensorAssignment.h"
@@ -355,8 +356,18 @@ QString CExpPlanIO::WriteSensorMapText(const CTLXSensorMap& plan)
     return text;
 }
 
-void CExpPlanIO::ReadSensorMapText(const QString& text, CTLXSensorMap& plan)
+CoreStatus CExpPlanIO::ReadSensorMapText(const QString& text, CTLXSensorMap& plan, const KnownNames& known,
+                                         int* changedRows)
 {
+    if (changedRows)
+        *changedRows = 0;
+    struct Pasted {
+        int row;
+        QString sensor;
+        QString subsystem;
+    };
+    std::vector<Pasted> pasted;
+    bool reached = false;
     const int blocks = BlocksOf(plan.GetRowCount());
     const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
     for (int line = 0; line < kBlockRows && line < static_cast<int>(lines.size()); ++line) {
@@ -367,11 +378,64 @@ void CExpPlanIO::ReadSensorMapText(const QString& text, CTLXSensorMap& plan)
             const qsizetype at = static_cast<qsizetype>(kBlockColumns) * b + 3;
             if (at >= fields.size())
                 break;
-            const QString subsystem = at + 1 < fields.size() ? fields[at + 1] : QString();
-            const bool both = !fields[at].isEmpty() && !subsystem.isEmpty();
+            tagSENSORMAP before;
             const int r = line + kBlockRows * b;
-            plan.SetRowSensor(r, both ? fields[at] : QString());
-            plan.SetRowSubsystem(r, both ? subsystem : QString());
+            if (!plan.GetRow(r, before))
+                continue;
+            reached = true;
+            const QString& sensor = fields[at];
+            const QString subsystem = at + 1 < fields.size() ? fields[at + 1] : QString();
+            // One of the two alone would empty the row.
+            if (sensor.isEmpty() != subsystem.isEmpty())
+                return CoreStatus::Failed(PlanningIds::PastedMapRowHalf,
+                                          {line + 1, typed_number::QuotedPiece(sensor),
+                                           typed_number::QuotedPiece(subsystem), static_cast<int>(at) + 1,
+                                           static_cast<int>(at) + 2});
+            // The longest texts a plan keeps: as the plan editor's sensor
+            // (2) and subsystem (11) columns keep them.
+            const struct {
+                const char* title;
+                const QString& piece;
+                int column;
+            } texts[] = {{kSensorTitle, sensor, 2}, {kSubsystemTitle, subsystem, 11}};
+            for (const auto& t : texts) {
+                const qsizetype longest = LongestPlanText(t.column);
+                if (t.piece.size() > longest)
+                    return CoreStatus::Failed(PlanningIds::PastedPlanTextTooLong,
+                                              {QString::fromLatin1(t.title), typed_number::QuotedPiece(t.piece),
+                                               line + 1, static_cast<int>(longest)});
+            }
+            if (before.strSensor != sensor || before.strSubsystem != subsystem)
+                pasted.push_back({r, sensor, subsystem});
         }
     }
+    if (!reached)
+        return CoreStatus::Done(PlanningIds::PastedMapNoData);
+    if (pasted.empty())
+        return CoreStatus::Done(PlanningIds::PastedMapNoChange);
+    int given = 0;
+    QStringList unknownSensors;
+    QStringList unknownSubsystems;
+    for (const Pasted& p : pasted) {
+        plan.SetRowSensor(p.row, p.sensor);
+        plan.SetRowSubsystem(p.row, p.subsystem);
+        if (p.sensor.isEmpty())
+            continue;
+        ++given;
+        if (known.sensor && !known.sensor(p.sensor) && !unknownSensors.contains(p.sensor))
+            unknownSensors << p.sensor;
+        if (known.subsystem && !known.subsystem(p.subsystem) && !unknownSubsystems.contains(p.subsystem))
+            unknownSubsystems << p.subsystem;
+    }
+    if (changedRows)
+        *changedRows = static_cast<int>(pasted.size());
+    CoreStatus told = CoreStatus::Done(PlanningIds::PastedMapRowsChanged, {given, static_cast<int>(pasted.size()) - given});
+    if (!unknownSensors.isEmpty())
+        told = std::move(told).Then(CoreStatus::Done(PlanningIds::PastedMapUnknownSensors, {QuotedNames(unknownSensors)})
+                                        .WithBoxType(MB_OK | MB_ICONEXCLAMATION));
+    if (!unknownSubsystems.isEmpty())
+        told = std::move(told).Then(
+            CoreStatus::Done(PlanningIds::PastedMapUnknownSubsystems, {QuotedNames(unknownSubsystems)})
+                .WithBoxType(MB_OK | MB_ICONEXCLAMATION));
+    return told;
 }

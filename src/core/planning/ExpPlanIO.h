@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CTLXSensorMap;
 struct Workbook;
 class IPlanningRoot;
@@ -60,9 +62,30 @@ public:
     // (slot label, unit, channel, sensor, subsystem) per block of 32 rows,
     // blocks separated by a tab, every line ended by "\n".
     static QString WriteSensorMapText(const CTLXSensorMap& plan);
+    // The titles of the sensor and subsystem columns of a block.
+    static constexpr const char* kSensorTitle = "Sensor";
+    static constexpr const char* kSubsystemTitle = "Subsystem";
+    // The names a paste is told against: whether the sensor database has a
+    // sensor, whether the project has a subsystem. A check left empty
+    // knows every name.
+    struct KnownNames {
+        std::function<bool(const QString&)> sensor;
+        std::function<bool(const QString&)> subsystem;
+    };
     // Puts the sensors and subsystems of a text block on the plan's rows
-    // (both set, or both emptied); the other fields are not read.
-    static void ReadSensorMapText(const QString& text, CTLXSensorMap& plan);
+    // (both set, or both emptied); the other fields are not read. The
+    // whole text is read first: a block with a sensor and no subsystem or
+    // a subsystem and no sensor (PastedMapRowHalf: the line, both texts
+    // and their fields), or a text longer than the plan keeps
+    // (PastedPlanTextTooLong, with LongestPlanText's limits), refuses the
+    // paste with nothing changed. Done otherwise, telling the rows given
+    // and emptied (PastedMapRowsChanged, then the sensors and subsystems
+    // of those rows that the known names lack), that no row changed
+    // (PastedMapNoChange) or that no line reaches a block's sensor field
+    // (PastedMapNoData). changedRows, when given, receives the rows the
+    // paste changed.
+    static CoreStatus ReadSensorMapText(const QString& text, CTLXSensorMap& plan, const KnownNames& known = {},
+                                        int* changedRows = nullptr);
 
     // The sheet names of plans in order: each plan name made a valid sheet
     // name, unique against the other sheets and the plans before it.

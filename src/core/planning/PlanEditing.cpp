@@ -93,6 +93,17 @@ CoreStatus CheckLayoutTitle(int row, const QString& title)
     return CoreStatus::Failed(PlanningIds::LayoutTitleTooLong, {row, longest, longest});
 }
 
+QString QuotedNames(const QStringList& names)
+{
+    constexpr qsizetype kNamesListed = 10;
+    QStringList quoted;
+    for (qsizetype i = 0; i < names.size() && i < kNamesListed; ++i)
+        quoted << QLatin1Char('"') + typed_number::QuotedPiece(names[i]) + QLatin1Char('"');
+    if (names.size() > kNamesListed)
+        quoted << QStringLiteral("...");
+    return quoted.join(QStringLiteral(", "));
+}
+
 qsizetype LongestPlanText(int columnId)
 {
     return columnId == 2 ? kLongestSensorText : static_cast<qsizetype>(CExcelWrapper::kMaxCellText);
@@ -106,13 +117,21 @@ CoreStatus CheckPastedPlanTexts(const CHALVExpPlan& plan, const QString& text, c
     for (int id : {2, 6, 11})
         if (const int field = PlanFieldOf(columns, id); field > 0)
             stored.emplace_back(field, &columns[static_cast<std::size_t>(field) - 1]);
+    std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
     for (std::size_t k = 1; k < lines.size(); ++k) {
         if (static_cast<int>(k) - 1 >= plan.GetRowCount() || typed_number::IsEmptyLine(lines[k]))
             break;
-        for (const auto& [field, column] : stored) {
+        // A line that ends before a column the paste fills would empty
+        // that column's cell of its row.
+        QStringList lacked;
+        for (const auto& [field, column] : stored)
             if (field >= lines[k].size())
-                continue;
+                lacked << QLatin1Char('"') + column->strTitle + QLatin1Char('"');
+        if (!lacked.isEmpty())
+            return CoreStatus::Failed(PlanningIds::PastedPlanLineShort,
+                                      {static_cast<int>(k) + 1, lacked.join(QStringLiteral(", "))});
+        for (const auto& [field, column] : stored) {
             const QString& piece = lines[k][field];
             const qsizetype longest = LongestPlanText(column->nID);
             if (piece.size() > longest)
@@ -165,6 +184,13 @@ std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const st
         tell();
         return filled;
     }
+    // A line that would empty a cell it does not reach, or a text longer
+    // than the plan keeps, refuses the whole paste.
+    if (CoreStatus kept = CheckPastedPlanTexts(plan, text, columns); !kept.ok()) {
+        if (told)
+            *told = std::move(kept);
+        return filled;
+    }
     for (std::size_t k = 1; k < lines.size(); ++k) {
         const int row = static_cast<int>(k) - 1;
         if (row >= plan.GetRowCount() || typed_number::IsEmptyLine(lines[k])) {
@@ -173,14 +199,14 @@ std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const st
                 emptyLine = unread;
             break;
         }
+        // Every line taken reaches each column filled (checked above).
         const QStringList& fields = lines[k];
-        auto field = [&](int f) { return f >= 0 && f < fields.size() ? fields[f] : QString(); };
         if (sensorField > 0)
-            plan.SetRowSensor(row, field(sensorField));
+            plan.SetRowSensor(row, fields[sensorField]);
         if (modeField > 0)
-            plan.SetRowInputMode(row, field(modeField));
+            plan.SetRowInputMode(row, fields[modeField]);
         if (subsystemField > 0)
-            plan.SetRowSubsystem(row, field(subsystemField));
+            plan.SetRowSubsystem(row, fields[subsystemField]);
         filled.push_back(row);
     }
     tell();

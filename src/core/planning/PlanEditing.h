@@ -28,6 +28,17 @@ constexpr UINT PlanPasteStoppedAtEmpty = 7792;   // "%d %d": the last row filled
 constexpr UINT PlanPasteNothingBeforeEmpty = 7793; // "%d": the empty line that ended the paste
 constexpr UINT PlanPasteBeyondRows = 7794;       // "%d %d %d": the last row filled, the first line not read, the rows
 constexpr UINT PlanPasteNoColumn = 7795;         // the layout has no column a paste fills
+// "%d %s": a line of the pasted text and the titles of the columns it
+// ends before.
+constexpr UINT PastedPlanLineShort = 8230;
+// What a paste into the plan map did (CExpPlanIO::ReadSensorMapText).
+// "%d %s %s %d %d": the line, the sensor, the subsystem and their fields.
+constexpr UINT PastedMapRowHalf = 8231;
+constexpr UINT PastedMapRowsChanged = 8232;       // "%d %d": the rows given, the rows emptied
+constexpr UINT PastedMapNoChange = 8233;          // every row reached holds what was pasted
+constexpr UINT PastedMapNoData = 8234;            // no line reaches a sensor field
+constexpr UINT PastedMapUnknownSensors = 8235;    // "%s": the sensors
+constexpr UINT PastedMapUnknownSubsystems = 8236; // "%s": the subsystems
 } // namespace PlanningIds
 
 // The longest column title of the channel-table layout: what the stored
@@ -39,15 +50,22 @@ inline constexpr qsizetype kLongestLayoutTitle = 255;
 // when the layout is taken.
 CoreStatus CheckLayoutTitle(int row, const QString& title);
 
+// Names as a message lists them: each quoted (QuotedPiece), separated by
+// ", ", the first ten and then "...".
+QString QuotedNames(const QStringList& names);
+
 // The longest texts a plan row keeps of a paste: a sensor ID as the sensor
 // list keeps it (kLongestSensorText), an input mode and a subsystem as a
 // cell of the exported workbook keeps them (CExcelWrapper::kMaxCellText).
 qsizetype LongestPlanText(int columnId);
-// Whether every text the paste would store (PastePlanRows, the same lines
-// and fields) is one the plan keeps: refused (PastedPlanTextTooLong, with
-// the column's title, the piece, its line and the longest text kept) for
-// the first that is longer; done otherwise. A paste it refuses changes
-// nothing.
+// Whether every line the paste would take (PastePlanRows, the same lines
+// and fields) reaches every column it fills, and every text it would store
+// is one the plan keeps: refused for the first line that ends before such
+// a column (PastedPlanLineShort, with the line and the titles of the
+// columns it lacks: their cells would be emptied) or holds a text longer
+// than kept (PastedPlanTextTooLong, with the column's title, the piece,
+// its line and the longest text kept); done otherwise. A paste it refuses
+// changes nothing.
 CoreStatus CheckPastedPlanTexts(const CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns);
 
 // Moves the rows first .. last (0-based, first <= last) one row up (step
@@ -74,10 +92,11 @@ std::vector<int> MoveRowsToPlan(CHALVExpPlan& from, CHALVExpPlan& to, const std:
 // empty. Its tab-separated fields after the row header are read at the
 // places of the layout's columns of ids 2 (sensor), 6 (input mode) and 11
 // (subsystem), those the layout has; a layout with none of them fills no
-// row. Gives the rows filled. What the paste did is told in told, when
-// given: every line of data read (PlanDataPasted), or the rows pasted and
-// the first line of data not read, after an empty line or beyond the
-// plan's rows, or that nothing was pasted and why (PlanningIds).
+// row. A text CheckPastedPlanTexts refuses fills no row. Gives the rows
+// filled. What the paste did is told in told, when given: every line of
+// data read (PlanDataPasted), or the rows pasted and the first line of
+// data not read, after an empty line or beyond the plan's rows, or that
+// nothing was pasted and why (PlanningIds; failed for a refused text).
 std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns,
                                CoreStatus* told = nullptr);
 

@@ -2,11 +2,14 @@
 
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuStringList.h"
+#include "core/planning/PlanEditing.h"
 #include "platform/Archive.h"
+#include "platform/TypedNumber.h"
 
 #include <QFile>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -183,6 +186,78 @@ BOOL CSensorAssignment::ReadText(const QString& text)
             m_records[static_cast<std::size_t>(index)].localPoints = std::move(ids);
     }
     return TRUE;
+}
+
+CoreStatus CSensorAssignment::PasteText(const QString& text, bool* changed)
+{
+    if (changed)
+        *changed = false;
+    // The last line naming each record, taken only once the whole text was
+    // read; the lines naming none, as "line ("name")".
+    std::map<int, QStringList> read;
+    QStringList passedOver;
+    int emptyLine = 0;
+    int firstUnread = 0;
+    const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const int number = static_cast<int>(k) + 1;
+        const QStringList& fields = lines[k];
+        if (typed_number::IsEmptyLine(fields)) {
+            // Data left unread: a line after the empty one that is not empty.
+            for (std::size_t j = k + 1; j < lines.size() && firstUnread == 0; ++j)
+                if (!typed_number::IsEmptyLine(lines[j]))
+                    firstUnread = static_cast<int>(j) + 1;
+            emptyLine = number;
+            break;
+        }
+        const int index = FindSubsystem(fields.front().left(kMaxField));
+        if (index < 0) {
+            passedOver << QStringLiteral("%1 (\"%2\")").arg(number).arg(typed_number::QuotedPiece(fields.front()));
+            continue;
+        }
+        QStringList ids;
+        for (qsizetype f = 1; f < fields.size(); ++f) {
+            if (fields[f].size() > kMaxField)
+                return CoreStatus::Failed(PlanningIds::PastedPointTooLong,
+                                          {typed_number::QuotedPiece(fields[f]), number, static_cast<int>(kMaxField)});
+            if (!fields[f].isEmpty())
+                ids.append(fields[f]);
+        }
+        read[index] = std::move(ids);
+    }
+    if (read.empty()) {
+        if (emptyLine > 0 && firstUnread > 0 && passedOver.isEmpty())
+            return CoreStatus::Done(PlanningIds::PastedNothingBeforeEmpty, {emptyLine});
+        CoreStatus told = CoreStatus::Done(PlanningIds::PastedPointsNoSubsystem);
+        if (firstUnread > 0)
+            told = std::move(told).Then(CoreStatus::Done(PlanningIds::PastedPointsStoppedAtEmpty, {firstUnread}));
+        return told;
+    }
+    QStringList names;
+    for (auto& [index, ids] : read) {
+        Record& record = m_records[static_cast<std::size_t>(index)];
+        if (record.localPoints == ids)
+            continue;
+        record.localPoints = std::move(ids);
+        names << record.subsystem;
+    }
+    if (changed)
+        *changed = !names.isEmpty();
+    CoreStatus told = names.isEmpty()
+                          ? CoreStatus::Done(PlanningIds::PastedPointsNoChange)
+                          : CoreStatus::Done(PlanningIds::PastedPointsChanged,
+                                             {static_cast<int>(names.size()), QuotedNames(names)});
+    if (firstUnread > 0)
+        told = std::move(told).Then(CoreStatus::Done(PlanningIds::PastedPointsStoppedAtEmpty, {firstUnread}));
+    if (!passedOver.isEmpty()) {
+        // The first ten, as QuotedNames lists names.
+        const qsizetype listed = std::min<qsizetype>(passedOver.size(), 10);
+        QString list = passedOver.mid(0, listed).join(QStringLiteral(", "));
+        if (passedOver.size() > listed)
+            list += QStringLiteral(", ...");
+        told = std::move(told).Then(CoreStatus::Done(PlanningIds::PastedPointsPassedOver, {list}));
+    }
+    return told;
 }
 
 CoreStatus CSensorAssignment::ExportFile(const QString& path, const QString& header) const

@@ -13,6 +13,19 @@
 class CArchive;
 class CZuSubsystemTable;
 
+namespace PlanningIds {
+// What a paste into the sensor assignment did (CSensorAssignment::PasteText).
+constexpr UINT PastedPointTooLong = 8237;       // "%s %d %d": the point, its line, the longest kept
+constexpr UINT PastedPointsChanged = 8238;      // "%d %s": the subsystems changed, their names
+constexpr UINT PastedPointsNoChange = 8239;     // the subsystems named hold those points already
+constexpr UINT PastedPointsNoSubsystem = 8240;  // no line names a subsystem
+constexpr UINT PastedPointsPassedOver = 8241;   // "%s": the lines naming no subsystem
+constexpr UINT PastedPointsStoppedAtEmpty = 8242; // "%d": the first line not read
+// "%d": the empty line that ended the paste before anything was read (the
+// plan editor's word).
+constexpr UINT PastedNothingBeforeEmpty = 7793;
+} // namespace PlanningIds
+
 class CSensorAssignment : public CObject {
     DECLARE_SERIAL(CSensorAssignment)
 public:
@@ -59,6 +72,17 @@ public:
     // first is cut, a longer later one ends the line); other lines are
     // passed over. TRUE: text has no form that could fail to read.
     BOOL ReadText(const QString& text);
+    // A paste of the text form: the lines ReadText reads, read whole before
+    // any is taken. A sensor ID longer than a field holds (255 characters)
+    // refuses the paste with nothing changed (PastedPointTooLong: the ID,
+    // its line and the longest kept). Done otherwise, telling the
+    // subsystems whose local points changed (PastedPointsChanged), or that
+    // none changed (PastedPointsNoChange), or that no line names a
+    // subsystem (PastedPointsNoSubsystem) or an empty line came first
+    // (PastedNothingBeforeEmpty); then the lines from an empty line on
+    // not read and the lines passed over. changed, when given, receives
+    // whether a local point changed.
+    CoreStatus PasteText(const QString& text, bool* changed = nullptr);
     // "LocalPoints.txt": the header lines "#@" with the header text, "# "
     // with the path and "#", then the text form (lines ended "\r\n").
     // Written the one way (WriteFileWith): failed with the file and

@@ -202,13 +202,19 @@ void CDlgAssignSensors::PasteFromClipboard()
     }
     const QMimeData* data = clipboard->mimeData();
     CSensorAssignment* assignment = m_root ? m_root->GetSensorAssignment() : nullptr;
-    if (!data || !data->hasText() || !assignment || !assignment->ReadText(data->text())) {
+    if (!data || !data->hasText() || !assignment) {
         AfxMessageBox(NoText, MB_OK | MB_ICONEXCLAMATION);
-    } else {
-        AfxMessageBox(Done, MB_OK | MB_ICONINFORMATION);
-        MarkModified();
+        return;
     }
-    RefreshGrid();
+    // What was set is told, or that nothing was and why; a paste that
+    // changed no local point leaves the project as it was.
+    bool changed = false;
+    const CoreStatus told = assignment->PasteText(data->text(), &changed);
+    if (changed) {
+        MarkModified();
+        RefreshGrid();
+    }
+    (void)ShowStatus(told, MB_OK | (changed ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
 }
 
 BOOL CDlgAssignSensors::ImportLocalPoints()

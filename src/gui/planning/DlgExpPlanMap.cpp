@@ -1,6 +1,8 @@
 #include "gui/planning/DlgExpPlanMap.h"
 
+#include "core/channels/SensorProject.h"
 #include "core/channels/TlxConfig.h"
+#include "core/elements/ZuStringList.h"
 #include "core/planning/ExpPlanIO.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXOmraList.h"
@@ -19,6 +21,7 @@
 #include "gui/ui/KeyedWindows.h"
 #include "gui/ui/SXButton.h"
 #include "gui/ui/ZuDataTipCtrl.h"
+#include "platform/CoreStatus.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -268,7 +271,8 @@ void CDlgExpPlanMap::BuildGrid()
         m_grid->SetRowHeight(r, m_grid->PixelsToTwipsY(kRowHeight));
     const int widths[kBlockCols] = {FirstColumnWidth(), kUnitWidth, kChannelWidth, kSensorWidth, kSubsystemWidth};
     const QString headers[kBlockCols] = {FirstColumnHeader(), QStringLiteral("OMRA"), QStringLiteral("CH#"),
-                                         QStringLiteral("Sensor"), QStringLiteral("Subsystem")};
+                                         QString::fromLatin1(CExpPlanIO::kSensorTitle),
+                                         QString::fromLatin1(CExpPlanIO::kSubsystemTitle)};
     for (int b = 0; b < blocks; ++b) {
         const int first = b * kBlockCols + 1;
         for (int k = 0; k < kBlockCols; ++k) {
@@ -622,10 +626,29 @@ void CDlgExpPlanMap::PasteFromClipboard()
         AfxMessageBox(NoClipboardText, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    CExpPlanIO::ReadSensorMapText(text, *m_work);
-    RefreshRows();
-    AfxMessageBox(Done, MB_OK | MB_ICONINFORMATION);
-    MarkProjectModified();
+    // Unknown sensors and subsystems are named: those of the sensor
+    // database, and those of the project: its subsystems, its target and
+    // the subsystems of the sensor assignment, which plans take theirs from.
+    CExpPlanIO::KnownNames known;
+    if (m_root) {
+        const CSensorProject* sensors = m_root->GetSensorProject();
+        known.sensor = [sensors](const QString& id) { return sensors && sensors->FindSensor(id); };
+        known.subsystem = [root = m_root](const QString& name) {
+            const CZuSubsystemTable* table = root->GetSubsystemTable();
+            const CSensorAssignment* assignment = root->GetSensorAssignment();
+            return name == root->GetTargetSubsystem() || (table && table->GetIndex(name) >= 0) ||
+                   (assignment && assignment->FindSubsystem(name) >= 0);
+        };
+    }
+    // What was pasted is told, or that nothing was and why; a paste that
+    // changed no row leaves the project as it was.
+    int changed = 0;
+    const CoreStatus told = CExpPlanIO::ReadSensorMapText(text, *m_work, known, &changed);
+    if (changed > 0) {
+        RefreshRows();
+        MarkProjectModified();
+    }
+    (void)ShowStatus(told, MB_OK | (changed > 0 ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
 }
 
 // ---------------------------------------------------------------- closing

@@ -4,6 +4,7 @@
 #include "core/office/Workbook.h"
 #include "core/planning/ExpPlanIO.h"
 #include "core/planning/PlanApply.h"
+#include "core/planning/PlanEditing.h"
 #include "support/FakePlanningRoot.h"
 #include "support/StatusTexts.h"
 #include "support/TestSupport.h"
@@ -361,7 +362,7 @@ TEST_F(ExpPlanIOTest, TextBlockOfAPlan)
     CTLXSensorMap copy(root.GetOmraLists()[0]);
     copy.SetRowSensor(9, QStringLiteral("old"));
     copy.SetRowSubsystem(9, QStringLiteral("Old"));
-    CExpPlanIO::ReadSensorMapText(text, copy);
+    EXPECT_TRUE(CExpPlanIO::ReadSensorMapText(text, copy).ok());
     EXPECT_EQ(copy.Rows().size(), plan.Rows().size());
     for (int r = 0; r < 256; ++r) {
         EXPECT_EQ(copy.Rows()[r].strSensor, plan.Rows()[r].strSensor) << r;
@@ -369,13 +370,14 @@ TEST_F(ExpPlanIOTest, TextBlockOfAPlan)
     }
 
     // Two blocks: the second block's fields follow one tab; a short line
-    // leaves the rows of its missing blocks; a sensor alone empties a row.
+    // leaves the rows of its missing blocks; empty fields empty a row.
     CTLXSensorMap wide;
     wide.SetRowSensor(33, QStringLiteral("keep"));
     wide.SetRowSubsystem(33, QStringLiteral("K"));
     wide.SetRowSensor(2, QStringLiteral("x"));
     wide.SetRowSubsystem(2, QStringLiteral("X"));
-    CExpPlanIO::ReadSensorMapText("a\tb\t1\tS0\tF\t\t\t1\tS32\tG\r\n\t\t2\tS1\tF\n\t\t1\tlonely\t\n", wide);
+    EXPECT_TRUE(
+        CExpPlanIO::ReadSensorMapText("a\tb\t1\tS0\tF\t\t\t1\tS32\tG\r\n\t\t2\tS1\tF\n\t\t1\t\t\n", wide).ok());
     EXPECT_EQ(wide.Rows()[0].strSensor + wide.Rows()[0].strSubsystem, "S0F");
     EXPECT_EQ(wide.Rows()[32].strSensor + wide.Rows()[32].strSubsystem, "S32G");
     EXPECT_EQ(wide.Rows()[1].strSensor, "S1");
@@ -389,11 +391,11 @@ TEST_F(ExpPlanIOTest, TextBlockOfAPlan)
 TEST_F(ExpPlanIOTest, PastedSensorMapLinesReadAlikeWhateverEndsThem)
 {
     const char16_t* texts[] = {
-        u"Slot 1\tU1\t1\tA-1\tFloor\r\n\t\t2\tA-2\tCabin\r\n\t\t1\tgone\t\r\n",
-        u"Slot 1\tU1\t1\tA-1\tFloor\n\t\t2\tA-2\tCabin\n\t\t1\tgone\t\n",
-        u"Slot 1\tU1\t1\tA-1\tFloor\r\t\t2\tA-2\tCabin\r\t\t1\tgone\t\r",
-        u"\uFEFFSlot 1\tU1\t1\tA-1\tFloor\n\t\t2\tA-2\tCabin\n\t\t1\tgone\t",
-        u"Slot 1\tU1\t1\tA-1\tFloor\t\r\n\t\t2\tA-2\tCabin\t\r\n\t\t1\tgone\t\t\r\n",
+        u"Slot 1\tU1\t1\tA-1\tFloor\r\n\t\t2\tA-2\tCabin\r\n\t\t1\t\t\r\n",
+        u"Slot 1\tU1\t1\tA-1\tFloor\n\t\t2\tA-2\tCabin\n\t\t1\t\t\n",
+        u"Slot 1\tU1\t1\tA-1\tFloor\r\t\t2\tA-2\tCabin\r\t\t1\t\t\r",
+        u"\uFEFFSlot 1\tU1\t1\tA-1\tFloor\n\t\t2\tA-2\tCabin\n\t\t1\t\t",
+        u"Slot 1\tU1\t1\tA-1\tFloor\t\r\n\t\t2\tA-2\tCabin\t\r\n\t\t1\t\t\t\r\n",
     };
     for (const char16_t* text : texts) {
         const QString pasted = QString::fromUtf16(text);
@@ -402,12 +404,106 @@ TEST_F(ExpPlanIOTest, PastedSensorMapLinesReadAlikeWhateverEndsThem)
         plan.SetRowSensor(2, QStringLiteral("x"));
         plan.SetRowSubsystem(2, QStringLiteral("X"));
         plan.SetRowSensor(3, QStringLiteral("keep"));
-        CExpPlanIO::ReadSensorMapText(pasted, plan);
+        EXPECT_TRUE(CExpPlanIO::ReadSensorMapText(pasted, plan).ok());
         EXPECT_EQ(plan.Rows()[0].strSensor + QLatin1Char('/') + plan.Rows()[0].strSubsystem, QStringLiteral("A-1/Floor"));
         EXPECT_EQ(plan.Rows()[1].strSensor + QLatin1Char('/') + plan.Rows()[1].strSubsystem, QStringLiteral("A-2/Cabin"));
         EXPECT_EQ(plan.Rows()[2].strSensor + plan.Rows()[2].strSubsystem, QString());
         EXPECT_EQ(plan.Rows()[3].strSensor, QStringLiteral("keep"));
     }
+}
+
+// A paste into the plan map said "The operation has finished." for any
+// text and emptied a row whose line gave a sensor without a subsystem; a
+// sensor of any length was taken. The whole text is read first: a line that
+// would empty a row by one field alone, or a text longer than the plan
+// keeps, refuses the paste with the plan as it was; otherwise the word says
+// which rows changed, or that none did and why.
+TEST_F(ExpPlanIOTest, APastedSensorMapIsTakenWholeOrRefusedAndSaysWhatChanged)
+{
+    const QString sensor255(255, QLatin1Char('s'));
+    const QString s40(40, QLatin1Char('s'));
+    const QString subsystem32767(32767, QLatin1Char('c'));
+    const QString c40(40, QLatin1Char('c'));
+    struct Case {
+        const char* what;
+        QString text;
+        bool ok;
+        std::vector<UINT> ids;
+        QString first;           // the first message's text, when checked
+        QStringList rows01;      // rows 0 and 1 afterwards, "sensor/subsystem"
+        int changed;
+    };
+    const QStringList kept = {"MIC1/Cabin", "ACC1/Floor"};
+    const Case cases[] = {
+        {"a word", "hello", true, {PlanningIds::PastedMapNoData},
+         "Nothing was pasted: no line of the text reaches the sensor and subsystem fields of a row of the plan "
+         "(fields 4 and 5 of a line as the plan's copy writes it).",
+         kept, 0},
+        {"a sensor without a subsystem", "\t\t1\tMIC9\n", false, {PlanningIds::PastedMapRowHalf},
+         "Line 1 of the pasted text gives the sensor \"MIC9\" and the subsystem \"\" (fields 4 and 5): a row of the "
+         "plan takes a sensor and a subsystem together, and one of them alone would empty the row. Nothing was pasted.",
+         kept, 0},
+        {"a subsystem without a sensor, after a good line", "\t\t1\tACC9\tFloor\n\t\t2\t\tCabin\n", false,
+         {PlanningIds::PastedMapRowHalf}, {}, kept, 0},
+        {"a sensor alone in the second block", "\t\t1\tMIC1\tCabin\t\t\t1\tX\t\n", false,
+         {PlanningIds::PastedMapRowHalf}, {}, kept, 0},
+        {"a sensor of 256", "\t\t1\tACC9\tFloor\n\t\t2\t" + sensor255 + "x\tFloor\n", false,
+         {PlanningIds::PastedPlanTextTooLong},
+         "The Sensor \"" + s40 + "...\" on line 2 of the pasted text is longer than 255 characters, which the plan "
+                                 "keeps. Nothing was pasted.",
+         kept, 0},
+        {"a sensor of 5 MB", "\t\t1\t" + QString(5 * 1024 * 1024, QLatin1Char('s')) + "\tFloor\n", false,
+         {PlanningIds::PastedPlanTextTooLong}, {}, kept, 0},
+        {"a subsystem of 32,768", "\t\t1\tACC9\t" + subsystem32767 + "c\n", false,
+         {PlanningIds::PastedPlanTextTooLong},
+         "The Subsystem \"" + c40 + "...\" on line 1 of the pasted text is longer than 32767 characters, which the "
+                                    "plan keeps. Nothing was pasted.",
+         kept, 0},
+        {"the plan's own rows", "Slot 1\tU1\t1\tMIC1\tCabin\n\t\t2\tACC1\tFloor\n", true,
+         {PlanningIds::PastedMapNoChange}, {}, kept, 0},
+        {"one row given, one emptied", "\t\t1\tACC9\tFloor\n\t\t2\t\t\n", true, {PlanningIds::PastedMapRowsChanged},
+         "Rows of the plan changed by the paste: 1 given a sensor and subsystem, 1 emptied.", {"ACC9/Floor", "/"}, 2},
+        {"the longest texts", "\t\t1\t" + sensor255 + "\t" + subsystem32767 + "\n", true,
+         {PlanningIds::PastedMapRowsChanged, PlanningIds::PastedMapUnknownSensors,
+          PlanningIds::PastedMapUnknownSubsystems},
+         {}, {sensor255 + "/" + subsystem32767, "ACC1/Floor"}, 1},
+        {"names the project lacks", "\t\t1\tX9\tAttic\n\t\t2\tACC1\tFloor\n", true,
+         {PlanningIds::PastedMapRowsChanged, PlanningIds::PastedMapUnknownSensors,
+          PlanningIds::PastedMapUnknownSubsystems},
+         {}, {"X9/Attic", "ACC1/Floor"}, 1},
+    };
+    CExpPlanIO::KnownNames known;
+    known.sensor = [](const QString& id) { return id == "MIC1" || id == "ACC1" || id == "ACC9"; };
+    known.subsystem = [](const QString& name) { return name == "Cabin" || name == "Floor"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTLXSensorMap plan;
+        plan.SetRowSensor(0, QStringLiteral("MIC1"));
+        plan.SetRowSubsystem(0, QStringLiteral("Cabin"));
+        plan.SetRowSensor(1, QStringLiteral("ACC1"));
+        plan.SetRowSubsystem(1, QStringLiteral("Floor"));
+        int changed = -1;
+        const CoreStatus told = CExpPlanIO::ReadSensorMapText(c.text, plan, known, &changed);
+        EXPECT_EQ(told.ok(), c.ok);
+        EXPECT_EQ(testing_support::ToldIds(told), c.ids);
+        if (!c.first.isEmpty()) {
+            EXPECT_EQ(told.Text(), c.first);
+        }
+        QStringList rows;
+        for (int r = 0; r < 2; ++r)
+            rows << plan.Rows()[r].strSensor + "/" + plan.Rows()[r].strSubsystem;
+        EXPECT_EQ(rows, c.rows01);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_TRUE(plan.Rows()[2].strSensor.isEmpty());
+    }
+    // The names the project lacks are named once each.
+    CTLXSensorMap plan;
+    const CoreStatus told =
+        CExpPlanIO::ReadSensorMapText("\t\t1\tX9\tAttic\n\t\t2\tACC1\tFloor\n\t\t3\tX9\tAttic\n", plan, known);
+    EXPECT_EQ(ToldTexts(told),
+              (std::vector<QString>{"Rows of the plan changed by the paste: 3 given a sensor and subsystem, 0 emptied.",
+                                    "Sensors pasted into the plan that the sensor database does not have: \"X9\".",
+                                    "Subsystems pasted into the plan that the project does not have: \"Attic\"."}));
 }
 
 TEST_F(ExpPlanIOTest, ApplyPlanFillsTheChannelDatabaseAndTheBundles)

@@ -190,7 +190,7 @@ TEST(PlanEditing, PastedLinesFillTheRowsAfterTheHeader)
 
     // No more lines are read than the plan has rows.
     CHALVExpPlan two(2);
-    EXPECT_EQ(PastePlanRows(two, QStringLiteral("h\n1\tA\n2\tB\n3\tC\n"), list.Columns()).size(), 2u);
+    EXPECT_EQ(PastePlanRows(two, QStringLiteral("h\n1\tA\tDC\n2\tB\tDC\n3\tC\tDC\n"), list.Columns()).size(), 2u);
 }
 
 // A paste said "The data were pasted." whatever it did: also when it
@@ -243,6 +243,68 @@ TEST(PlanEditing, APasteSaysWhatItPastedOrThatNothingWas)
     EXPECT_TRUE(PastePlanRows(other, QStringLiteral("h\n1\t11\n"), list.Columns(), &told).empty());
     EXPECT_EQ(told.id(), PlanningIds::PlanPasteNoColumn);
     EXPECT_FALSE(told.Text().isEmpty());
+}
+
+// A one-column list pasted into a plan emptied the sensor, input mode and
+// subsystem of every row it reached and stored the list nowhere: a field a
+// line does not reach was written as an empty text. A line that ends before
+// a column the paste fills (a tab that ends a line ends it) refuses the
+// paste, naming the line and those columns, and no row changes.
+TEST(PlanEditing, ALineThatEndsBeforeAColumnThePasteFillsRefusesThePaste)
+{
+    testing_support::TestEnvironment env;
+    CHALVExpPlanList list; // the default layout: ids 1 to 12
+    const QString all = QStringLiteral("\"User Channel ID\", \"Input Mode\", \"Subsystem Name\"");
+    const struct {
+        const char* what;
+        const char* layout; // empty: the default
+        QString text;
+        int line;           // refused on; 0: taken
+        QString columns;
+    } cases[] = {
+        {"a one-column list", "", "Sensor\nACC9\nACC8\n", 2, all},
+        {"a list in the first column", "User Channel ID,2,Subsystem Name,11", "Sensor\r\nACC9\r\nACC8\r\n", 2,
+         QStringLiteral("\"User Channel ID\", \"Subsystem Name\"")},
+        {"a line that ends at the sensor", "", "h\n1\t11\tACC9\n", 2,
+         QStringLiteral("\"Input Mode\", \"Subsystem Name\"")},
+        {"a short second line", "", "h\n1\t11\tACC9\t\t\t\tICP\t\t\t\t\tFloor\n2\t12\tACC8\t\t\t\tICP\n", 3,
+         QStringLiteral("\"Subsystem Name\"")},
+        {"an empty last field ended by its tab", "", "h\n1\t11\tACC9\t\t\t\tICP\t\t\t\t\t\t\n", 0, {}},
+        {"an empty last field without its tab", "", "h\n1\t11\tACC9\t\t\t\tICP\t\t\t\t\t\n", 2,
+         QStringLiteral("\"Subsystem Name\"")},
+        {"a short line after an empty line", "", "h\n1\t11\tACC9\t\t\t\tICP\t\t\t\t\tFloor\n\nACC8\n", 0, {}},
+        {"a short line beyond the plan's rows", "", "h\n1\t\tA\t\t\t\tICP\t\t\t\t\tF\n2\t\tB\t\t\t\tICP\t\t\t\t\tF\nC\n",
+         0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.ParseLayout(QString::fromLatin1(*c.layout ? c.layout : CHALVExpPlanList::kDefaultLayout));
+        CHALVExpPlan plan(2);
+        for (int r = 0; r < 2; ++r) {
+            plan.SetRowSensor(r, QStringLiteral("MIC%1").arg(r + 1));
+            plan.SetRowInputMode(r, QStringLiteral("ICP"));
+            plan.SetRowSubsystem(r, QStringLiteral("Cabin"));
+        }
+        CoreStatus told;
+        const std::vector<int> filled = PastePlanRows(plan, c.text, list.Columns(), &told);
+        if (c.line == 0) {
+            EXPECT_TRUE(told.ok()) << told.Text().toStdString();
+            EXPECT_FALSE(filled.empty());
+            continue;
+        }
+        EXPECT_TRUE(filled.empty());
+        EXPECT_FALSE(told.ok());
+        EXPECT_EQ(told.Text(), QStringLiteral("Line %1 of the pasted text ends before these columns of the plan, whose "
+                                              "cells it would empty: %2. Nothing was pasted.")
+                                   .arg(c.line)
+                                   .arg(c.columns));
+        EXPECT_EQ(CheckPastedPlanTexts(plan, c.text, list.Columns()).Text(), told.Text());
+        for (int r = 0; r < 2; ++r) {
+            const tagHALV_SENSORMAP& row = plan.Rows()[static_cast<std::size_t>(r)];
+            EXPECT_EQ(row.strSensor + "/" + row.strInputMode + "/" + row.strSubsystem,
+                      QStringLiteral("MIC%1/ICP/Cabin").arg(r + 1));
+        }
+    }
 }
 
 // A text ended by lone carriage returns was one line, the header, and
@@ -372,8 +434,10 @@ TEST(PlanEditing, APastedTextLongerThanThePlanKeepsIsRefused)
     const QString id255(255, QLatin1Char('s'));
     const QString cell32767(32767, QLatin1Char('c'));
     const auto line = [](const QString& id, const QString& point, const QString& mode, const QString& subsystem) {
+        // Every field ended by a tab, as the plan's copy writes it, so that an
+        // empty last field is a field.
         return QStringLiteral("1\t") + id + QLatin1Char('\t') + point + QLatin1Char('\t') + mode + QLatin1Char('\t') +
-               subsystem + QLatin1Char('\n');
+               subsystem + QStringLiteral("\t\n");
     };
     const QString ok = line(QStringLiteral("A1"), QStringLiteral("p"), QStringLiteral("ICP"), QStringLiteral("Floor"));
     const QString header = QStringLiteral("CH.\tUser Channel ID\tPoint\tInput Mode\tSubsystem Name\n");

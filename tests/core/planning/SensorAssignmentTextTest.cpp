@@ -2,6 +2,7 @@
 // text and the file "LocalPoints.txt".
 #include "core/elements/ZuStringList.h"
 #include "core/planning/SensorAssignment.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -99,6 +100,71 @@ TEST(SensorAssignmentText, ReadTextLines)
     EXPECT_EQ(Points(a, "C"), (QStringList{QString(255, QLatin1Char('y'))}));
 
     EXPECT_EQ(a.WriteText(), QStringLiteral("A\nB\tS1\tS2\nC\t%1\n").arg(QString(255, QLatin1Char('y'))));
+}
+
+// A paste dropped a local point over 255 characters and every point after
+// it on its line, replacing the subsystem's points with those before it,
+// and said "The operation has finished." whatever it did. The whole text
+// is read first: a point longer than kept refuses the paste with its line
+// and the limit, nothing of the text stored; otherwise the word says which
+// subsystems changed, or that none did and why, and whether a point changed.
+TEST(SensorAssignmentText, APasteIsTakenWholeOrRefusedAndSaysWhatItSet)
+{
+    testing_support::TestEnvironment env;
+    const QString p255(255, QLatin1Char('p'));
+    const QString p40(40, QLatin1Char('p'));
+    struct Case {
+        const char* what;
+        QString text;
+        bool ok;
+        std::vector<UINT> ids;
+        std::vector<QString> texts; // when checked
+        QStringList door;           // Door's points afterwards
+        bool changed;
+    };
+    const QStringList kept = {"D1", "D2", "D3"};
+    const Case cases[] = {
+        {"a point of 256", "Door\tP1\t" + p255 + "p\tP2\n", false, {PlanningIds::PastedPointTooLong},
+         {"The local point \"" + p40 + "...\" on line 1 of the pasted text is longer than 255 characters, which the "
+                                       "sensor assignment keeps. Nothing was pasted."},
+         kept, false},
+        {"a point of 5 MB after a good line", "Roof\tR9\nDoor\t" + QString(5 * 1024 * 1024, QLatin1Char('p')) + "\n",
+         false, {PlanningIds::PastedPointTooLong}, {}, kept, false},
+        {"a word", "hello", true, {PlanningIds::PastedPointsNoSubsystem},
+         {"Nothing was pasted: no line of the text names a subsystem of the sensor assignment."}, kept, false},
+        {"an unknown subsystem", "Attic\tq\n", true, {PlanningIds::PastedPointsNoSubsystem}, {}, kept, false},
+        {"a leading empty line", "\nDoor\tP1\n", true, {PlanningIds::PastedNothingBeforeEmpty},
+         {"Nothing was pasted: line 1 of the text is empty, and an empty line ends the pasted data. The lines after "
+          "it were not read."},
+         kept, false},
+        {"the points Door has", "Door\tD1\tD2\tD3\r\n", true, {PlanningIds::PastedPointsNoChange}, {}, kept, false},
+        {"the longest point", "Door\t" + p255 + "\n", true, {PlanningIds::PastedPointsChanged},
+         {"The pasted text changed the local points of these subsystems (1): \"Door\"."}, {p255}, true},
+        {"points set, a line passed over, lines after an empty one",
+         "Door\tP1\t\tP2\nhello\tx\n\nRoof\tR9\n", true,
+         {PlanningIds::PastedPointsChanged, PlanningIds::PastedPointsStoppedAtEmpty,
+          PlanningIds::PastedPointsPassedOver},
+         {"The pasted text changed the local points of these subsystems (1): \"Door\".",
+          "The lines of the text from line 4 on were not read: an empty line ends the pasted data.",
+          "Lines of the pasted text passed over, as they name no subsystem of the sensor assignment: 2 (\"hello\")."},
+         {"P1", "P2"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSensorAssignment a = Make({"Door", "Roof"});
+        SetPoints(a, "Door", kept);
+        SetPoints(a, "Roof", {"R1"});
+        bool changed = !c.changed;
+        const CoreStatus told = a.PasteText(c.text, &changed);
+        EXPECT_EQ(told.ok(), c.ok);
+        EXPECT_EQ(testing_support::ToldIds(told), c.ids);
+        if (!c.texts.empty()) {
+            EXPECT_EQ(testing_support::ToldTexts(told), c.texts);
+        }
+        EXPECT_EQ(Points(a, "Door"), c.door);
+        EXPECT_EQ(Points(a, "Roof"), QStringList{"R1"});
+        EXPECT_EQ(changed, c.changed);
+    }
 }
 
 TEST(SensorAssignmentText, FileHeaderAndRoundTrip)

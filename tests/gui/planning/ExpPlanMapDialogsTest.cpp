@@ -7,6 +7,7 @@
 #include "core/channels/SensorProject.h"
 #include "core/measurement/ExperimentShell.h"
 #include "core/planning/ExpPlanIO.h"
+#include "core/planning/PlanEditing.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXSensorMap.h"
 #include "core/planning/TLXSensorMapList.h"
@@ -621,7 +622,10 @@ TEST_F(ExpPlanMapDialogs, InViewModeAPasteChangesOnlyTheWorkingPlan)
     EXPECT_EQ(map->Grid()->GetTextMatrix(5, 4), QStringLiteral("R1"));
     EXPECT_EQ(Sensors(*stored, 0, 4), (QStringList{"T1", "-", "-", "-", "-"}));
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(Messages(), std::vector<QString>{ResString(6168)});
+    EXPECT_EQ(Messages(),
+              (std::vector<QString>{
+                  QStringLiteral("Rows of the plan changed by the paste: 1 given a sensor and subsystem, 1 emptied."),
+                  QStringLiteral("Sensors pasted into the plan that the sensor database does not have: \"R1\".")}));
 
     // The final command applies the stored plan as it was.
     map->CommentEdit()->setText(QStringLiteral("checked"));
@@ -632,6 +636,62 @@ TEST_F(ExpPlanMapDialogs, InViewModeAPasteChangesOnlyTheWorkingPlan)
     EXPECT_EQ(stored->GetComment(), QStringLiteral("checked"));
     EXPECT_EQ(Sensors(*stored, 0, 4), (QStringList{"T1", "-", "-", "-", "-"}));
     EXPECT_EQ(CDlgExpPlanList::Instance()->List()->topLevelItem(0)->text(4), QStringLiteral("checked"));
+}
+
+// A paste said "The operation has finished." and marked the project
+// modified for any text, emptied a row whose line gave a sensor and no
+// subsystem, and took a sensor of any length and names the project lacks
+// without a word. A paste that changes nothing says why and marks nothing;
+// one that would empty a row by one field alone, or holds a sensor longer
+// than the plan keeps, is refused whole; the names the project lacks are
+// named.
+TEST_F(ExpPlanMapDialogs, APasteSaysWhatItChangedAndMarksOnlyAChange)
+{
+    SENSORINFO sensor = SENSORINFO::NewSensor();
+    sensor.strID = QStringLiteral("F1");
+    sensor.channel.nUnitCode = 7; // an accelerometer
+    ASSERT_NE(root->GetSensorProject()->AddSensor(sensor), nullptr);
+    CTLXSensorMap* plan = AddPlan(QStringLiteral("Run"), {{0, "T1"}, {1, "F1"}});
+    CDlgExpPlanMap* map = OpenMap(CDlgExpPlanMap::EditPlan, plan);
+    const QStringList before = {"T1", "F1", "-"};
+    const struct {
+        QString text;
+        std::vector<QString> said;
+    } unchanged[] = {
+        {QStringLiteral("hello"), {ResString(PlanningIds::PastedMapNoData)}},
+        {QStringLiteral("\t\t1\tMIC1\n"),
+         {QStringLiteral("Line 1 of the pasted text gives the sensor \"MIC1\" and the subsystem \"\" (fields 4 and 5): a "
+                         "row of the plan takes a sensor and a subsystem together, and one of them alone would empty "
+                         "the row. Nothing was pasted.")}},
+        {QStringLiteral("\t\t1\t") + QString(300, QLatin1Char('s')) + QStringLiteral("\tCabin\n"),
+         {QStringLiteral("The Sensor \"%1...\" on line 1 of the pasted text is longer than 255 characters, which the "
+                         "plan keeps. Nothing was pasted.")
+              .arg(QString(40, QLatin1Char('s')))}},
+        {CExpPlanIO::WriteSensorMapText(*plan), {ResString(PlanningIds::PastedMapNoChange)}},
+    };
+    for (const auto& c : unchanged) {
+        SCOPED_TRACE(c.text.left(60).toStdString());
+        env.ui().Clear();
+        QGuiApplication::clipboard()->setText(c.text);
+        map->ExecuteCommand(ExpPlanMapCmd::Paste);
+        EXPECT_EQ(Messages(), c.said);
+        EXPECT_EQ(Sensors(map->WorkingPlan(), 0, 2), before);
+        EXPECT_EQ(map->Grid()->GetTextMatrix(1, 5), kTarget);
+        EXPECT_FALSE(doc.IsModified());
+    }
+
+    // Known names are taken without a word; unknown ones are named.
+    env.ui().Clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("\t\t1\tF1\tFloor\n\t\t2\tX9\tAttic\n\t\t3\tF1\tCabin\n"));
+    map->ExecuteCommand(ExpPlanMapCmd::Paste);
+    EXPECT_EQ(Messages(),
+              (std::vector<QString>{
+                  QStringLiteral("Rows of the plan changed by the paste: 3 given a sensor and subsystem, 0 emptied."),
+                  QStringLiteral("Sensors pasted into the plan that the sensor database does not have: \"X9\"."),
+                  QStringLiteral("Subsystems pasted into the plan that the project does not have: \"Attic\".")}));
+    EXPECT_EQ(Sensors(map->WorkingPlan(), 0, 2), (QStringList{"F1", "X9", "F1"}));
+    EXPECT_EQ(map->Grid()->GetTextMatrix(2, 5), QStringLiteral("Attic"));
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(ExpPlanMapDialogs, CopyWritesTheTextBlockWithLineFeeds)

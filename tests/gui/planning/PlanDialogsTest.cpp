@@ -233,8 +233,12 @@ TEST_F(PlanDialogs, APastedTextLongerThanThePlanKeepsPastesNothing)
 {
     CDlgHALVExpPlan* dlg = OpenPlanEditor(ext, nullptr, CDlgHALVExpPlan::EditOfPlan,
                                           AddPlan(QStringLiteral("Run"), {{3, "D3"}}));
-    QGuiApplication::clipboard()->setText(QStringLiteral("CH.\tGlobal#\tUser Channel ID\n1\t5\tD1\n2\t6\t") +
-                                          QString(40000, QLatin1Char('s')) + QStringLiteral("\n"));
+    // Each line reaches every column the paste fills (the last, "Subsystem
+    // Name", is field 11).
+    const QString rest(10, QLatin1Char('\t'));
+    QGuiApplication::clipboard()->setText(QStringLiteral("CH.\tGlobal#\tUser Channel ID\n1\t5\tD1") + rest +
+                                          QStringLiteral("\n2\t6\t") + QString(40000, QLatin1Char('s')) + rest +
+                                          QStringLiteral("\n"));
     dlg->ExecuteCommand(PlanCmd::Paste);
     ASSERT_EQ(env.ui().Messages().size(), 1u);
     EXPECT_EQ(env.ui().Messages()[0],
@@ -243,6 +247,27 @@ TEST_F(PlanDialogs, APastedTextLongerThanThePlanKeepsPastesNothing)
                   .arg(QString(40, QLatin1Char('s'))));
     EXPECT_TRUE(Cell(dlg, 0, 2).isEmpty()) << "line 2 is not pasted either";
     EXPECT_EQ(Cell(dlg, 3, 2), QStringLiteral("D3"));
+    EXPECT_FALSE(dlg->IsModified());
+}
+
+// A one-column list pasted into a plan emptied every row it reached, said
+// "The data were pasted." and the plan was changed: the paste is refused,
+// naming the line and the columns it does not reach, and the plan is as it
+// was.
+TEST_F(PlanDialogs, AListThatDoesNotReachThePastedColumnsPastesNothing)
+{
+    CDlgHALVExpPlan* dlg = OpenPlanEditor(ext, nullptr, CDlgHALVExpPlan::EditOfPlan,
+                                          AddPlan(QStringLiteral("Run"), {{0, "D1"}, {1, "D2"}}));
+    env.ui().Clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Sensor\r\nACC9\r\nACC8\r\n"));
+    dlg->ExecuteCommand(PlanCmd::Paste);
+    EXPECT_EQ(env.ui().Messages(),
+              std::vector<QString>({QStringLiteral(
+                  "Line 2 of the pasted text ends before these columns of the plan, whose cells it would empty: "
+                  "\"User Channel ID\", \"Input Mode\", \"Subsystem Name\". Nothing was pasted.")}));
+    EXPECT_EQ(Cell(dlg, 0, 2), QStringLiteral("D1"));
+    EXPECT_EQ(Cell(dlg, 1, 2), QStringLiteral("D2"));
+    EXPECT_EQ(dlg->WorkingPlan().GetUsedRowCount(), 2);
     EXPECT_FALSE(dlg->IsModified());
 }
 

@@ -19,6 +19,7 @@
 #include "gui/planning/PlanningLinks.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/MSFlexGrid.h"
+#include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "gui/planning/PlanningTestNames.h"
@@ -351,7 +352,11 @@ TEST_F(AssignmentDialogs, CopyAndPasteGoThroughTheTextForm)
     dlg.PasteFromClipboard();
     EXPECT_EQ(Points(kDash), (QStringList{QStringLiteral("X1"), QStringLiteral("X2")}));
     EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 2), QStringLiteral("X2"));
-    EXPECT_EQ(Messages(), std::vector<QString>{ResString(6168)});
+    EXPECT_EQ(Messages(), (std::vector<QString>{
+                              QStringLiteral("The pasted text changed the local points of these subsystems (1): "
+                                             "\"Dash Panel\"."),
+                              QStringLiteral("Lines of the pasted text passed over, as they name no subsystem of the "
+                                             "sensor assignment: 2 (\"No Such\").")}));
     EXPECT_TRUE(doc.IsModified());
 
     env.ui().Clear();
@@ -359,6 +364,39 @@ TEST_F(AssignmentDialogs, CopyAndPasteGoThroughTheTextForm)
     dlg.PasteFromClipboard();
     EXPECT_EQ(Messages(), std::vector<QString>{ResString(6018)});
     EXPECT_EQ(Points(kDash).size(), 2);
+}
+
+// A paste said "The operation has finished." and marked the project
+// modified whatever it did, and a local point over 255 characters dropped
+// the points after it. A paste that changes nothing says why and leaves the
+// project unmodified; one with a point longer than kept is refused whole.
+TEST_F(AssignmentDialogs, APasteThatChangesNothingSaysWhyAndMarksNothing)
+{
+    SetPoints(kDash, {QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")});
+    CDlgAssignSensors dlg(root);
+    const struct {
+        QString text;
+        QString said;
+    } cases[] = {
+        {QStringLiteral("hello"), ResString(PlanningIds::PastedPointsNoSubsystem)},
+        {QStringLiteral("No Such\tX1\n"), ResString(PlanningIds::PastedPointsNoSubsystem)},
+        {QStringLiteral("\nDash Panel\tX1\n"), FormatResString(PlanningIds::PastedNothingBeforeEmpty, {1})},
+        {QStringLiteral("Dash Panel\tD1\tD2\tD3\n"), ResString(PlanningIds::PastedPointsNoChange)},
+        {QStringLiteral("Dash Panel\tP1\t") + QString(256, QLatin1Char('p')) + QStringLiteral("\tP2\n"),
+         QStringLiteral("The local point \"%1...\" on line 1 of the pasted text is longer than 255 characters, which "
+                        "the sensor assignment keeps. Nothing was pasted.")
+             .arg(QString(40, QLatin1Char('p')))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(60).toStdString());
+        env.ui().Clear();
+        QGuiApplication::clipboard()->setText(c.text);
+        dlg.PasteFromClipboard();
+        EXPECT_EQ(Messages(), std::vector<QString>{c.said});
+        EXPECT_EQ(Points(kDash), (QStringList{QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")}));
+        EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 3), QStringLiteral("D3"));
+        EXPECT_FALSE(doc.IsModified());
+    }
 }
 
 TEST_F(AssignmentDialogs, LocalPointsFileIsWrittenAndReadBack)
