@@ -301,7 +301,7 @@ TEST(SensorProperties, APerGValueStoredOutOfItsRangeIsRefusedWithTheRange)
         {100.0f, 0.0f, 0, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sensitivity) + " mV/G, " + std::to_string(c.limit) + " G");
+        SCOPED_TRACE(QString::number(c.sensitivity).toStdString() + " mV/G, " + QString::number(c.limit).toStdString() + " G");
         const SensorDialogValues v = Values(0, "A9", c.sensitivity, c.limit);
         const CoreStatus checked = CheckSensorDialogConversion(v);
         EXPECT_EQ(checked.id(), c.refused);
