@@ -65,7 +65,7 @@ QString Field(const QStringList& fields, int k)
 
 // The values of a sensor row: fields 5 to 8 (counted from 1), each read
 // whole by the one reader of typed numbers within the range its field
-// takes (SensorProperties.h); an empty field reads as 0.
+// takes (SensorProperties.h); an empty or missing field reads as 0.
 struct SensorRowNumbers {
     float sensitivity = 0.0f;
     int unitCode = 0;
@@ -93,27 +93,23 @@ QStringList SensorRowFields(const QString& line)
     return fields;
 }
 
-// The first fault of a row that is not read: a row of other than eight
-// fields (a tab or a line break inside a text cuts a row apart), a text
-// the sensor list does not keep (a line break, or more than
-// kLongestSensorText characters: it is never cut), a number its field does
-// not take, or a unit code of no sensor kind.
-std::optional<RefusedSensorField> ReadSensorRow(const QStringList& fields, int line, SensorRowNumbers& numbers)
+// The first fault of the first eight fields of a row, a field the row
+// lacks read as empty: a text the sensor list does not keep (a line
+// break, or more than kLongestSensorText characters: it is never cut), a
+// number its field does not take (an empty one read as 0), or a unit code
+// of no sensor kind.
+std::optional<RefusedSensorField> ReadSensorFields(const QStringList& fields, SensorRowNumbers& numbers)
 {
-    if (fields.size() != kSensorFields)
-        return RefusedSensorField{0, QString(),
-                                  FormatResString(CSensorProject::kRowCutApartDetail,
-                                                  {line, static_cast<int>(fields.size()), kSensorFields})};
     for (int k = 0; k < 4; ++k)
-        if (!SensorFileKeeps(fields[k]))
-            return RefusedSensorField{k + 1, fields[k],
+        if (!SensorFileKeeps(Field(fields, k)))
+            return RefusedSensorField{k + 1, Field(fields, k),
                                       FormatResString(CSensorProject::kTextNotKeptReason,
                                                       {static_cast<int>(kLongestSensorText)})};
     const typed_number::Field anyInt = typed_number::IntegerField(INT_MIN, INT_MAX);
     const typed_number::Field kinds[4] = {SensorSensitivityField(), anyInt, SensorGFlagField(), SensorLimitField()};
     double values[4] = {};
     for (int k = 0; k < 4; ++k) {
-        const QString& text = fields[4 + k];
+        const QString text = Field(fields, 4 + k);
         const QStringView read = text.trimmed().isEmpty() ? QStringView(u"0") : QStringView(text);
         const typed_number::Reading reading = typed_number::Read(read, kinds[k]);
         if (!reading.value)
@@ -127,6 +123,29 @@ std::optional<RefusedSensorField> ReadSensorRow(const QStringList& fields, int l
     numbers.gFlag = static_cast<int>(values[2]);
     numbers.limit = static_cast<float>(values[3]);
     return std::nullopt;
+}
+
+// A row is read by its first eight fields: a field it lacks reads as empty
+// text or 0 (a row without its limit holds no limit), and a field after
+// the eighth is passed over. The first fault of a row that is not read:
+// the fault of its first eight fields, told as a row that lacks fields
+// (8270) when the field refused is one the row does not have, as a row
+// cut apart (8163: a tab inside a text shifts the fields after it) when
+// the row has more than eight fields.
+std::optional<RefusedSensorField> ReadSensorRow(const QStringList& fields, int line, SensorRowNumbers& numbers)
+{
+    auto refused = ReadSensorFields(fields, numbers);
+    if (!refused)
+        return std::nullopt;
+    const int count = static_cast<int>(std::min<qsizetype>(fields.size(), INT_MAX));
+    if (count > kSensorFields)
+        return RefusedSensorField{0, QString(),
+                                  FormatResString(CSensorProject::kRowCutApartDetail, {line, count, kSensorFields})};
+    if (refused->field > count)
+        return RefusedSensorField{0, QString(),
+                                  FormatResString(CSensorProject::kRowLacksFieldsDetail,
+                                                  {line, count, kSensorFields, refused->field})};
+    return refused;
 }
 
 // What follows the message of rows refused for a value their field does
@@ -507,12 +526,19 @@ CSensor* CSensorProject::AddSensorFromDialog(const SensorDialogValues& values, C
 {
     if (status)
         *status = CoreStatus();
+    if (const CoreStatus stored = CheckSensorDialogConversion(values); !stored.ok()) {
+        if (status)
+            *status = stored;
+        return nullptr;
+    }
     SENSORINFO info;
     return MakeSensorInfo(values, info) ? AddSensor(info, status) : nullptr;
 }
 
 CoreStatus CSensorProject::UpdateSensorFromDialog(CSensor* sensor, const SensorDialogValues& values)
 {
+    if (CoreStatus stored = CheckSensorDialogConversion(values); !stored.ok())
+        return stored;
     SENSORINFO info;
     if (!sensor || !MakeSensorInfo(values, info))
         return CoreStatus::Failed();
@@ -611,10 +637,10 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
             continue;
         }
         SENSORINFO info = SENSORINFO::NewSensor();
-        info.strID = fields[0];
-        info.strManufacturer = fields[1];
-        info.strModel = fields[2];
-        info.strSerialNumber = fields[3];
+        info.strID = Field(fields, 0);
+        info.strManufacturer = Field(fields, 1);
+        info.strModel = Field(fields, 2);
+        info.strSerialNumber = Field(fields, 3);
         info.channel.fSensitivity = numbers.sensitivity;
         info.channel.nUnitCode = numbers.unitCode;
         info.channel.nGFlag = numbers.gFlag;

@@ -76,13 +76,17 @@ public:
     void Clear();
 
     // The sensor of the property dialog's values (MakeSensorInfo), added
-    // with AddSensor; null when the values have no type, the ID is taken
-    // (message 6201 in status) or the unit code has no folder.
+    // with AddSensor; null when the values have no type, a value per G
+    // would leave its field's range once stored per m/s2 (8161, 8162 in
+    // status, CheckSensorDialogConversion), the ID is taken (message 6201
+    // in status) or the unit code has no folder.
     CSensor* AddSensorFromDialog(const SensorDialogValues& values, CoreStatus* status = nullptr);
     // Replaces the sensor's identity record by that of the values; the
     // element takes the new ID as its name. Fails with nothing changed
-    // when the values have no type (no message), or when another element
-    // of the project already has the new ID as its name (message 6201).
+    // when the values have no type (no message), a value per G would
+    // leave its field's range once stored per m/s2 (8161, 8162), or when
+    // another element of the project already has the new ID as its name
+    // (message 6201).
     CoreStatus UpdateSensorFromDialog(CSensor* sensor, const SensorDialogValues& values);
 
     // The sensor text file. The writer replaces the file only when the
@@ -100,16 +104,20 @@ public:
     // taken already (message 6201 once, with the number of rows and the
     // IDs as its detail), and the rows not read for what they hold
     // (message 7916 once, with the number of rows, and the line and why of
-    // the first twenty as its detail): a row of other than eight fields
-    // (8163: a tab or a line break inside a text cuts a row apart; empty
-    // fields after the eighth are no fields), a text the sensor list does
-    // not keep (7917 with 8164: a line break, or more than
+    // the first twenty as its detail). A row is read by its first eight
+    // fields (a field it lacks reads as empty text or 0; a field after the
+    // eighth is passed over); one is not read for a text the sensor list
+    // does not keep (7917 with 8164: a line break, or more than
     // kLongestSensorText characters; a text is never cut), a number its
     // field does not take (7917 with the reader's refusal: the
-    // sensitivity, the G flag and the limit in the ranges of the fields
-    // that edit them, SensorProperties.h, the unit code an integer, each
-    // read whole, an empty field read as 0) or a unit code of no folder
-    // (7917 with 8165).
+    // sensitivity, the G flag and the limit in the ranges of
+    // SensorProperties.h, a limit of 0 being no limit, the unit code an
+    // integer, each read whole, an empty field read as 0) or a unit code
+    // of no folder (7917 with 8165); a row refused for a field it lacks is
+    // told as a row that lacks fields (8270: how many it has, how many a
+    // sensor row has, the field), and a refused row of more than eight
+    // fields as one cut apart (8163: a tab or a line break inside a text
+    // cuts a row apart; empty fields after the eighth are no fields).
     static constexpr UINT kSensorFileNotReadMessage = 21101;
     // Why, below it: a section not where it belongs (the section, the
     // line), a file that ends before it (the last line, the section), a
@@ -122,6 +130,7 @@ public:
     static constexpr UINT kRowsNotReadMessage = 7916;
     static constexpr UINT kUnreadFieldDetail = 7917;
     static constexpr UINT kRowCutApartDetail = 8163;
+    static constexpr UINT kRowLacksFieldsDetail = 8270;
     static constexpr UINT kTextNotKeptReason = 8164;
     static constexpr UINT kUnknownUnitCodeReason = 8165;
     static constexpr UINT kSensorValueNotWritableMessage = 8166;

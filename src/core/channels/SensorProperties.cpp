@@ -12,6 +12,11 @@ typed_number::Field SensorSensitivityField() { return typed_number::FloatField(k
 
 typed_number::Field SensorLimitField() { return typed_number::FloatField(kLowestSensorLimit, kHighestSensorLimit); }
 
+typed_number::Field EnteredSensorLimitField()
+{
+    return typed_number::FloatField(kLowestEnteredSensorLimit, kHighestSensorLimit);
+}
+
 typed_number::Field SensorGFlagField() { return typed_number::IntegerField(kLowestGFlag, kHighestGFlag); }
 
 const QStringList& SensorTypeNames()
@@ -78,7 +83,8 @@ CoreStatus ToggleSensorG(SensorDialogValues& values, bool checked)
     if (lost(values.fLimit, v.fLimit))
         return CoreStatus::Failed(SensorPropertyIds::LimitNotConverted,
                                   {number_text::FloatText(values.fLimit), number_text::FloatText(v.fLimit),
-                                   number_text::FloatText(kLowestSensorLimit), number_text::FloatText(kHighestSensorLimit)});
+                                   number_text::FloatText(kLowestEnteredSensorLimit),
+                                   number_text::FloatText(kHighestSensorLimit)});
     values = v;
     return CoreStatus();
 }
@@ -159,9 +165,43 @@ UINT CheckSensorDialogValues(const SensorDialogValues& values)
     return 0;
 }
 
+CoreStatus ConvertPerGToPerMs2(const QString& id, float& sensitivity, float& limit)
+{
+    const float perMs2 = static_cast<float>(sensitivity / kStandardGravity);
+    const float inMs2 = static_cast<float>(limit * kStandardGravity);
+    // A sensitivity that becomes 0 is lost; a limit beyond the largest
+    // float becomes infinite: neither is one its field takes. (A limit of
+    // 0, no limit, stays 0; one above 0 never becomes 0.)
+    if (!(perMs2 >= kLowestSensitivity && perMs2 <= kHighestSensitivity))
+        return CoreStatus::Failed(SensorPropertyIds::PerGSensitivityNotStored,
+                                  {id, number_text::FloatText(sensitivity), number_text::FloatText(perMs2),
+                                   number_text::FloatText(kLowestSensitivity), number_text::FloatText(kHighestSensitivity)});
+    if (!(inMs2 >= kLowestSensorLimit && inMs2 <= kHighestSensorLimit))
+        return CoreStatus::Failed(SensorPropertyIds::PerGLimitNotStored,
+                                  {id, number_text::FloatText(limit), number_text::FloatText(inMs2),
+                                   number_text::FloatText(kLowestEnteredSensorLimit),
+                                   number_text::FloatText(kHighestSensorLimit)});
+    sensitivity = perMs2;
+    limit = inMs2;
+    return CoreStatus();
+}
+
+CoreStatus CheckSensorDialogConversion(const SensorDialogValues& values)
+{
+    if (values.nTypeIndex != 0)
+        return CoreStatus();
+    float sensitivity = values.fSensitivity;
+    float limit = values.fLimit;
+    return ConvertPerGToPerMs2(values.strID, sensitivity, limit);
+}
+
 BOOL MakeSensorInfo(const SensorDialogValues& values, SENSORINFO& info)
 {
     if (values.nTypeIndex < 0 || values.nTypeIndex > 3)
+        return FALSE;
+    float sensitivity = values.fSensitivity;
+    float limit = values.fLimit;
+    if (values.nTypeIndex == 0 && !ConvertPerGToPerMs2(values.strID, sensitivity, limit).ok())
         return FALSE;
     SENSORINFO out = SENSORINFO::NewSensor();
     out.strID = values.strID;
@@ -171,12 +211,8 @@ BOOL MakeSensorInfo(const SensorDialogValues& values, SENSORINFO& info)
     static constexpr int kUnitCodes[4] = {kUnitCodeAcceleration, kUnitCodeAcceleration, kUnitCodeMicrophone,
                                           kUnitCodeHammer};
     out.channel.nUnitCode = kUnitCodes[values.nTypeIndex];
-    out.channel.fSensitivity = values.fSensitivity;
-    out.channel.fLimit = values.fLimit;
-    if (values.nTypeIndex == 0) {
-        out.channel.fSensitivity = static_cast<float>(values.fSensitivity / kStandardGravity);
-        out.channel.fLimit = static_cast<float>(values.fLimit * kStandardGravity);
-    }
+    out.channel.fSensitivity = sensitivity;
+    out.channel.fLimit = limit;
     out.channel.nGFlag = 0;
     info = out;
     return TRUE;

@@ -20,18 +20,27 @@ constexpr double kStandardGravity = 9.80665;
 // What each value of a sensor takes, one range each, wherever it is typed
 // or read: the property dialog, the cells of the import list and the
 // sensor file.
-// The sensitivity and the limit: the floats from the smallest above 0 to
-// the largest.
+// The sensitivity: the floats from the smallest above 0 to the largest.
 constexpr float kLowestSensitivity = std::numeric_limits<float>::denorm_min();
 constexpr float kHighestSensitivity = std::numeric_limits<float>::max();
-constexpr float kLowestSensorLimit = std::numeric_limits<float>::denorm_min();
+// The limit a sensor holds: the floats from 0 to the largest. A limit of
+// 0 is "no limit" (a datum of such a sensor never fails the input-range
+// check): a new sensor's, an older project's, a sensor file's.
+constexpr float kLowestSensorLimit = 0.0f;
 constexpr float kHighestSensorLimit = std::numeric_limits<float>::max();
-// The G flag: 0 (an acceleration per m/s2) or 1 (per G).
+// Where a sensor is entered (the property dialog's OK, the import list's
+// cells) its limit is above 0: from the smallest float above 0.
+constexpr float kLowestEnteredSensorLimit = std::numeric_limits<float>::denorm_min();
+// The G flag: 1 an acceleration per G; 0 and 2 per m/s2 (both shown
+// "m/s2").
 constexpr int kLowestGFlag = 0;
-constexpr int kHighestGFlag = 1;
-// The same as fields of the one reader of typed numbers.
+constexpr int kHighestGFlag = 2;
+// The same as fields of the one reader of typed numbers: the limit a
+// sensor holds (the sensor file's), and the limit where a sensor is
+// entered (the property dialog's field, the import list's cell).
 typed_number::Field SensorSensitivityField();
 typed_number::Field SensorLimitField();
+typed_number::Field EnteredSensorLimitField();
 typed_number::Field SensorGFlagField();
 
 // The longest ID, manufacturer, model or serial number the sensor file
@@ -58,6 +67,11 @@ namespace SensorPropertyIds {
 // The value, what it would become, the lowest and the highest value above 0.
 constexpr UINT SensitivityNotConverted = 7842;
 constexpr UINT LimitNotConverted = 7843;
+// An acceleration entered per G whose sensitivity or limit, stored per
+// m/s2, would leave the range of its field: the sensor ID, the value, what
+// it would become, the lowest and the highest value the field takes.
+constexpr UINT PerGSensitivityNotStored = 8161;
+constexpr UINT PerGLimitNotStored = 8162;
 // The ID, its control characters written as "\t", "\n", "\r" or "\xHH".
 constexpr UINT IdHoldsControlCharacter = 7967;
 // The field's label, the text (its first characters, its tabs and line
@@ -109,17 +123,34 @@ SensorDialogValues SensorDialogValuesOf(const SENSORINFO& info);
 // sensitivity times 9.80665, the limit divided by it) and the type 0; in
 // every other case they become per m/s2 and the type 1. A value the
 // conversion takes beyond the float range, or a value other than 0 that it
-// takes to 0, is refused (SensorPropertyIds, the sensitivity named first)
-// and the values stay as they were.
+// takes to 0, is refused (SensorPropertyIds, the sensitivity named first,
+// with the range of an entered value) and the values stay as they were.
 CoreStatus ToggleSensorG(SensorDialogValues& values, bool checked);
 
 // Whether OK may go on: 0, or message 6027 for an empty ID, a sensitivity
 // or limit not above 0, or no type.
 UINT CheckSensorDialogValues(const SensorDialogValues& values);
 
-// The identity record of the values: FALSE for a type outside 0..3.
-// Accelerations are stored per m/s2 with G flag 0 (type 0 converted); the
-// other fields are those of a new sensor.
+// An acceleration's sensitivity (mV/G) and limit (G) as stored per m/s2:
+// the sensitivity divided by 9.80665, the limit multiplied by it. Refused
+// (SensorPropertyIds::PerGSensitivityNotStored, PerGLimitNotStored, with
+// the ID and the range of an entered value: kLowestSensitivity or
+// kLowestEnteredSensorLimit to the largest float; the sensitivity named
+// first) when the sensitivity would become 0 or either would pass the
+// largest float, the values then left as they were; done otherwise, with
+// both converted. Wherever a value per
+// G is stored: the property dialog and the import list.
+CoreStatus ConvertPerGToPerMs2(const QString& id, float& sensitivity, float& limit);
+
+// Whether the values can be stored as typed: for type 0 (per G) the
+// conversion of ConvertPerGToPerMs2, refused as it refuses; done for every
+// other type. The property dialog asks it on OK.
+CoreStatus CheckSensorDialogConversion(const SensorDialogValues& values);
+
+// The identity record of the values: FALSE for a type outside 0..3, or
+// for values CheckSensorDialogConversion refuses. Accelerations are stored
+// per m/s2 with G flag 0 (type 0 converted); the other fields are those of
+// a new sensor.
 BOOL MakeSensorInfo(const SensorDialogValues& values, SENSORINFO& info);
 
 // Numbers proposed IDs "Sensor1", "Sensor2", ...

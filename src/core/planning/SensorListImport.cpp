@@ -189,10 +189,10 @@ CoreStatus ReadSensorListNumber(const SensorListRow& row, SensorListNumber which
     const QString unit = SensorListCellUnit(row, which);
     if (!unit.isEmpty() && number.size() > unit.size() && number.endsWith(unit, Qt::CaseInsensitive))
         number.chop(unit.size());
-    // A sensitivity and a limit take the ranges of their values
-    // (SensorProperties.h), and the cell says that range.
+    // A sensitivity and a limit take the ranges of values entered
+    // (SensorProperties.h: both above 0), and the cell says that range.
     const typed_number::Reading read = typed_number::Read(
-        number, which == SensorListNumber::Sensitivity ? SensorSensitivityField() : SensorLimitField());
+        number, which == SensorListNumber::Sensitivity ? SensorSensitivityField() : EnteredSensorLimitField());
     if (!read.value) {
         const UINT message = which == SensorListNumber::Sensitivity ? kSensorListSensitivityNotReadMessage
                                                                     : kSensorListLimitNotReadMessage;
@@ -251,25 +251,10 @@ CSensor* ImportSensorListRecord(CSensorProject& project, SENSORINFO record, Core
         // Stored per m/s2: a value the conversion takes outside the range
         // of its field (a sensitivity that becomes 0, a limit beyond the
         // largest float) is refused with that range.
-        const float sensitivity = static_cast<float>(record.channel.fSensitivity / kStandardGravity);
-        const float limit = static_cast<float>(record.channel.fLimit * kStandardGravity);
-        if (!(sensitivity >= kLowestSensitivity && sensitivity <= kHighestSensitivity)) {
-            status = CoreStatus::Failed(kSensorListSensitivityNotConvertedMessage,
-                                        {record.strID, number_text::FloatText(record.channel.fSensitivity),
-                                         number_text::FloatText(sensitivity), number_text::FloatText(kLowestSensitivity),
-                                         number_text::FloatText(kHighestSensitivity)});
+        status = ConvertPerGToPerMs2(record.strID, record.channel.fSensitivity, record.channel.fLimit);
+        if (!status.ok())
             return nullptr;
-        }
-        if (!(limit >= kLowestSensorLimit && limit <= kHighestSensorLimit)) {
-            status = CoreStatus::Failed(kSensorListLimitNotConvertedMessage,
-                                        {record.strID, number_text::FloatText(record.channel.fLimit),
-                                         number_text::FloatText(limit), number_text::FloatText(kLowestSensorLimit),
-                                         number_text::FloatText(kHighestSensorLimit)});
-            return nullptr;
-        }
         record.channel.nGFlag = 0;
-        record.channel.fSensitivity = sensitivity;
-        record.channel.fLimit = limit;
     }
     CSensor* sensor = project.AddSensor(record);
     if (!sensor)

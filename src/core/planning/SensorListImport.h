@@ -10,6 +10,7 @@
 // The rows become identity records that the sensor database takes after
 // its checks (ImportSensorListRecord).
 #include "core/channels/ChannelInfo.h"
+#include "core/channels/SensorProperties.h"
 #include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
@@ -127,8 +128,8 @@ constexpr UINT kSensorListLimitMessage = 7139;
 // An acceleration per G whose sensitivity or limit, converted to per m/s2,
 // leaves the range of its field: the sensor ID, the value, what it would
 // become, the lowest and the highest value the field takes.
-constexpr UINT kSensorListSensitivityNotConvertedMessage = 8161;
-constexpr UINT kSensorListLimitNotConvertedMessage = 8162;
+constexpr UINT kSensorListSensitivityNotConvertedMessage = SensorPropertyIds::PerGSensitivityNotStored;
+constexpr UINT kSensorListLimitNotConvertedMessage = SensorPropertyIds::PerGLimitNotStored;
 
 // Adds the record to the sensor database after its checks, in this order:
 // an ID that holds a control character (CheckSensorID, message 7967), an

@@ -145,14 +145,20 @@ void CDlgSensorProperty::SetSensorType(int type)
 }
 
 namespace {
-// The sensitivity and the limit fields take the ranges of their values
-// (SensorProperties.h), which the sensor file and the import list read
-// too, and the G toggle's conversion says.
+// The sensitivity and the limit fields take the ranges of values entered
+// (SensorProperties.h: both above 0), which the import list reads too,
+// and the G toggle's conversion says.
 bool ReadSensitivityField(QLineEdit* edit, float& value)
 {
     return ddx::ReadFloat(edit, value, kLowestSensitivity, kHighestSensitivity);
 }
 bool ReadLimitField(QLineEdit* edit, float& value)
+{
+    return ddx::ReadFloat(edit, value, kLowestEnteredSensorLimit, kHighestSensorLimit);
+}
+// The toggle also converts the limit of 0 a sensor may hold (no limit),
+// which stays 0.
+bool ReadHeldLimitField(QLineEdit* edit, float& value)
 {
     return ddx::ReadFloat(edit, value, kLowestSensorLimit, kHighestSensorLimit);
 }
@@ -172,7 +178,7 @@ void CDlgSensorProperty::OnGToggle()
     SensorDialogValues values = m_values;
     if (!m_sensitivity->isReadOnly() || !m_limit->isReadOnly()) {
         if ((!m_sensitivity->isReadOnly() && !ReadSensitivityField(m_sensitivity, values.fSensitivity)) ||
-            (!m_limit->isReadOnly() && !ReadLimitField(m_limit, values.fLimit)))
+            (!m_limit->isReadOnly() && !ReadHeldLimitField(m_limit, values.fLimit)))
             return refuse();
     }
     if (const CoreStatus converted = ToggleSensorG(values, m_gToggle->isChecked()); !converted.ok()) {
@@ -242,6 +248,11 @@ void CDlgSensorProperty::accept()
         AfxMessageBox(kSensorValuesInvalidMessage, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // Values per G are stored per m/s2: one the conversion takes out of
+    // its field's range is refused with that range, as the import list
+    // refuses it.
+    if (const CoreStatus stored = CheckSensorDialogConversion(m_values); !stored.ok())
+        return refuse(stored, stored.id() == SensorPropertyIds::PerGLimitNotStored ? m_limit : m_sensitivity);
     if (m_newSensorMode) {
         SendMessage(Owner(), SensorWindowMsg::PropertyDialog, SensorWindowMsg::PropertyAdd);
         NextSensorID();

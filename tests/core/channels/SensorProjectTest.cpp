@@ -316,7 +316,7 @@ TEST_F(SensorDatabase, WritesTheTextFileLineByLine)
     a.strManufacturer = QStringLiteral("Mk");
     a.strModel = QStringLiteral("Md");
     a.strSerialNumber = QStringLiteral("S 1");
-    p.AddSensor(Info("H1", 8, 2.25f, 0, 3.0f));
+    p.AddSensor(Info("H1", 8, 2.25f, 0, 0.0f));
     p.AddSensor(a);
     p.AddSensor(Info("M1", 15, 50.0f, 0, 140.0f));
     CSensorBundle* b = p.AddBundle(QStringLiteral("A-1"));
@@ -336,7 +336,7 @@ TEST_F(SensorDatabase, WritesTheTextFileLineByLine)
                                 "[Sensor List]\r\n"
                                 "A1\tMk\tMd\tS 1\t10.2\t7\t1\t50\r\n"
                                 "M1\t\t\t\t50\t15\t0\t140\r\n"
-                                "H1\t\t\t\t2.25\t8\t0\t3\r\n"
+                                "H1\t\t\t\t2.25\t8\t0\t0\r\n"
                                 "\r\n"
                                 "[Sensor Bundle]\r\n"
                                 "Bundle ID\tSensor 1\tSensor 2\tSensor 3\tSensor 4\tSensor 5\tSensor 6\tSensor 7\tSensor 8\r\n"
@@ -356,9 +356,9 @@ TEST_F(SensorDatabase, TextRoundTrip)
     a.strModel = QStringLiteral("Md");
     a.strSerialNumber = QStringLiteral("S 1");
     p.AddSensor(a);
-    p.AddSensor(Info("A2", 7, 0.0981f, 0, 1.0f));
+    p.AddSensor(Info("A2", 7, 0.0981f));
     p.AddSensor(Info("M1", 15, 50.0f, 0, 140.0f));
-    p.AddSensor(Info("H1", 8, 2.25f, 0, 1.0f));
+    p.AddSensor(Info("H1", 8, 2.25f));
     CSensorBundle* u1 = p.AddBundle(QStringLiteral("U-1"));
     u1->GetNumber() = 3;
     for (int i = 1; i <= 8; ++i)
@@ -488,19 +488,23 @@ TEST_F(SensorDatabase, ExportRefusesATextTheImportWouldNotGiveBack)
     }
 }
 
-// A row of the sensor file is read only as a whole: eight fields (empty
-// ones after the eighth are none), texts the sensor list keeps (never
-// cut), each number read whole within the one range of its field (the
-// sensitivity and the limit floats above 0, as the property dialog and
-// the import list take them, the G flag 0 or 1) and a unit code of a
-// sensor kind. A row that is not read is named with its line and why in
-// the one message of rows not read; the other rows are read.
+// A row of the sensor file is read by its first eight fields: a field it
+// lacks reads as empty text or 0 (a row without its limit holds no
+// limit), one after the eighth is passed over; texts the sensor list keeps
+// (never cut), each number read whole within the one range of its field
+// (the sensitivity a float above 0, the limit 0 (no limit) or above, the
+// G flag 0, 1 or 2: the values shown "m/s2", "G", "m/s2") and a unit code
+// of a sensor kind. A row that is not read is named with its line and why
+// in the one message of rows not read; the other rows are read. A row
+// refused for a field it lacks says so; a refused row of more than eight
+// fields says a tab or a line break inside a text cuts a row apart.
 TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
 {
     const QString number = QStringLiteral("Enter a number.");
     const QString integer = QStringLiteral("Enter an integer.");
     const QString positive = QStringLiteral("Enter a number between 1.4013e-45 and 3.4028235e+38.");
-    const QString gFlag = QStringLiteral("Enter an integer between 0 and 1.");
+    const QString limitRange = QStringLiteral("Enter a number between 0 and 3.4028235e+38.");
+    const QString gFlag = QStringLiteral("Enter an integer between 0 and 2.");
     const QString unitCode =
         QStringLiteral("no sensor kind has this unit code: 7 (accelerometer), 15 (microphone) or 8 (hammer)");
     const QString notKept = QStringLiteral(
@@ -509,6 +513,12 @@ TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
         return QStringLiteral("Line 3: the row has %1 fields where a sensor row has 8; a tab or a line break inside a "
                               "text cuts a row apart.")
             .arg(fields);
+    };
+    const auto lacks = [](int fields, int field) {
+        return QStringLiteral("Line 3: the row lacks fields: it has %1 where a sensor row has 8, and a sensor needs "
+                              "field %2, which it does not have.")
+            .arg(fields)
+            .arg(field);
     };
     const QByteArray id255(255, 'I');
     const QByteArray long256(256, 'L');
@@ -536,19 +546,36 @@ TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
         {"S\t\t\t\t10\t8\t\t5", kRead, {}, {}, 10.0f, 0, 5.0f},
         {"S\t\t\t\t10\t8\t0\t5\t\t", kRead, {}, {}, 10.0f, 0, 5.0f},
         {"S\t" + id255 + "\t" + id255 + "\t" + id255 + "\t1\t7\t0\t1", kRead, {}, {}, 1.0f, 0, 1.0f},
-        // Cut apart: a tab inside the model shifts the fields; a line
-        // break inside the manufacturer leaves its first line short (its
-        // second line is a row of its own); a field the row lacks.
+        // A limit of 0 is no limit: written 0, left empty or left out.
+        {"S\t\t\t\t100\t7\t0\t0", kRead, {}, {}, 100.0f, 0, 0.0f},
+        {"S\t\t\t\t100\t7\t1\t", kRead, {}, {}, 100.0f, 1, 0.0f},
+        {"S\t\t\t\t10\t8\t0", kRead, {}, {}, 10.0f, 0, 0.0f},
+        {"S\t\t\t\t10\t15", kRead, {}, {}, 10.0f, 0, 0.0f},
+        // The G flag: 0 and 2 per m/s2, 1 per G, each kept as written.
+        {"S\t\t\t\t0.5\t7\t2\t300", kRead, {}, {}, 0.5f, 2, 300.0f},
+        {"S\t\t\t\t0.5\t7\t1\t30", kRead, {}, {}, 0.5f, 1, 30.0f},
+        // A ninth field (and a tenth) after eight that read as a sensor.
+        {"S\tM\tX\t1\t100\t7\t1\t50\tcomment", kRead, {}, {}, 100.0f, 1, 50.0f},
+        {"S\t\t\t\t2\t15\t0\t0\tx\ty", kRead, {}, {}, 2.0f, 0, 0.0f},
+        // Cut apart: a tab inside the model shifts the fields, so that the
+        // first eight are no sensor's.
         {"S\tMk\tModel\tA\t12345\t100\t7\t0\t50", kWholeRow, {}, cutApart(9)},
-        {"S\tAcme", kWholeRow, {}, cutApart(2)},
-        {"S\t\t\t\t10\t8\t0", kWholeRow, {}, cutApart(7)},
+        // Short of the fields a sensor needs: the sensitivity, the unit
+        // code (a line break inside the manufacturer leaves its first line
+        // so).
+        {"S\tAcme", kWholeRow, {}, lacks(2, 5)},
+        {"S", kWholeRow, {}, lacks(1, 5)},
+        {"S\t\t\t\t10", kWholeRow, {}, lacks(5, 6)},
+        // A short row refused for a field it has names that field.
+        {"S\t\t\t\tabc\t7", 5, "abc", number},
+        {"S\t\t\t\t10\t7\t9", 7, "9", gFlag},
         // A text the sensor list does not keep is refused, never cut.
         {long256 + "\t\t\t\t1\t7\t0\t1", 1, QString(40, QLatin1Char('L')) + "...", notKept},
         {"S\t" + long256 + "\t\t\t1\t7\t0\t1", 2, QString(40, QLatin1Char('L')) + "...", notKept},
         {"S\t\t" + long256 + "\t\t1\t7\t0\t1", 3, QString(40, QLatin1Char('L')) + "...", notKept},
         {"S\t\t\t" + long256 + "\t1\t7\t0\t1", 4, QString(40, QLatin1Char('L')) + "...", notKept},
         {"S\tAc\rme\t\t\t1\t7\t0\t1", 2, QStringLiteral("Ac\\rme"), notKept},
-        // The sensitivity.
+        // The sensitivity: above 0, a float.
         {"S\t\t\t\t1e39\t7\t0\t50", 5, "1e39", positive},
         {"S\t\t\t\t-5\t7\t0\t50", 5, "-5", positive},
         {"S\t\t\t\t0\t7\t0\t50", 5, "0", positive},
@@ -566,18 +593,19 @@ TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
         {"S\t\t\t\t100\t10\t0\t50", 6, "10", unitCode},
         {"S\t\t\t\t100\t3\t0\t50", 6, "3", unitCode},
         {"S\t\t\t\t100\t\t0\t50", 6, "", unitCode},
-        // The G flag: 0 or 1.
+        // The G flag: 0, 1 or 2.
         {"S\t\t\t\t100\t7\t1.5\t50", 7, "1.5", integer},
         {"S\t\t\t\t100\t7\tyes\t50", 7, "yes", integer},
-        {"S\t\t\t\t100\t7\t5\t50", 7, "5", gFlag},
+        {"S\t\t\t\t100\t7\t3\t50", 7, "3", gFlag},
         {"S\t\t\t\t100\t7\t-1\t50", 7, "-1", gFlag},
-        // The limit: above 0, as the sensitivity.
+        // The limit: 0 or above, a float; never negative, NaN or infinite.
         {"S\t\t\t\t100\t7\t0\t50G", 8, "50G", number},
-        {"S\t\t\t\t100\t7\t0\t1e39", 8, "1e39", positive},
+        {"S\t\t\t\t100\t7\t0\t1e39", 8, "1e39", limitRange},
+        {"S\t\t\t\t100\t7\t0\t-5", 8, "-5", limitRange},
+        {"S\t\t\t\t100\t7\t0\t-1e-45", 8, "-1e-45", limitRange},
         {"S\t\t\t\t100\t7\t0\tnan", 8, "nan", number},
-        {"S\t\t\t\t100\t7\t0\t-5", 8, "-5", positive},
-        {"S\t\t\t\t100\t7\t0\t0", 8, "0", positive},
-        {"S\t\t\t\t100\t7\t0\t", 8, "", positive},
+        {"S\t\t\t\t100\t7\t0\tinf", 8, "inf", number},
+        {"S\t\t\t\t100\t7\t0\t-inf", 8, "-inf", number},
         // The first field refused is named.
         {"S\t\t\t\tx\t7\ty\tz", 5, "x", number},
     };
@@ -604,8 +632,8 @@ TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
         EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kRowsNotReadMessage});
         EXPECT_EQ(status.Text(), QStringLiteral("1 rows of the sensor file were not read, and the sensor database the "
                                                 "file replaced does not hold their sensors. Each row named below holds "
-                                                "a text or a value the sensor list does not keep, or was cut apart by a "
-                                                "tab or a line break inside a text."));
+                                                "a text or a value the sensor list does not keep, lacks a field a "
+                                                "sensor needs, or was cut apart by a tab or a line break inside a text."));
         EXPECT_EQ(status.Detail(), c.field == kWholeRow
                                        ? c.why
                                        : QStringLiteral("Line 3, field %1, \"%2\": %3").arg(c.field).arg(c.shown, c.why));
@@ -617,13 +645,19 @@ TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
     QByteArray text = "[Sensor List]\n";
     int refused = 0;
     int readRows = 0;
+    int firstRefusedLine = 0;
+    int lineOfRow = 1;
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
         if (cases[i].field == 1)
             continue;
         QByteArray row = cases[i].row;
-        row.replace(0, row.indexOf('\t'), "R" + QByteArray::number(i));
+        const qsizetype idEnd = row.indexOf('\t');
+        row.replace(0, idEnd < 0 ? row.size() : idEnd, "R" + QByteArray::number(i));
         text += row + "\n";
+        ++lineOfRow;
         (cases[i].field == kRead ? readRows : refused) += 1;
+        if (cases[i].field != kRead && firstRefusedLine == 0)
+            firstRefusedLine = lineOfRow;
     }
     text += "\n[Sensor Bundle]\n";
     CSensorProject all;
@@ -634,7 +668,8 @@ TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
     EXPECT_TRUE(status.Text().startsWith(QStringLiteral("%1 rows of the sensor file were not read").arg(refused)));
     ASSERT_GT(refused, 20);
     EXPECT_EQ(status.Detail().count(QLatin1Char('\n')), 20);
-    EXPECT_TRUE(status.Detail().startsWith(QStringLiteral("Line 9: the row has 9 fields")));
+    EXPECT_TRUE(status.Detail().startsWith(QStringLiteral("Line %1: the row has 9 fields").arg(firstRefusedLine)))
+        << status.Detail().toStdString();
     EXPECT_TRUE(status.Detail().endsWith(QStringLiteral("\n...")));
     EXPECT_EQ(static_cast<int>(all.GetSensors().size()), readRows);
 
@@ -664,8 +699,9 @@ TEST_F(SensorDatabase, LongIdsAreRefusedNotCutIntoOne)
     EXPECT_TRUE(p.GetSensors().empty());
 }
 
-// A sensor whose value the reader would refuse is not written: the export
-// is refused with the sensor, the field and why, and the file stays.
+// A sensor whose value the reader would refuse, one no sensor can have,
+// is not written: the export is refused with the sensor, the field and
+// why, and the file stays.
 TEST_F(SensorDatabase, ExportRefusesAValueTheImportWouldNotGiveBack)
 {
     struct Case {
@@ -673,9 +709,15 @@ TEST_F(SensorDatabase, ExportRefusesAValueTheImportWouldNotGiveBack)
         QString detail;
     };
     const Case cases[] = {
-        {Info("L0", 7, 1.0f, 0, 0.0f), QStringLiteral("field 8, \"0\": Enter a number between 1.4013e-45 and 3.4028235e+38.")},
-        {Info("L-5", 15, 1.0f, 0, -5.0f), QStringLiteral("field 8, \"-5\": Enter a number between 1.4013e-45 and 3.4028235e+38.")},
-        {Info("G5", 7, 1.0f, 5, 1.0f), QStringLiteral("field 7, \"5\": Enter an integer between 0 and 1.")},
+        {Info("L-5", 15, 1.0f, 0, -5.0f), QStringLiteral("field 8, \"-5\": Enter a number between 0 and 3.4028235e+38.")},
+        {Info("Lnan", 7, 1.0f, 0, std::numeric_limits<float>::quiet_NaN()),
+         QStringLiteral("field 8, \"nan\": Enter a number.")},
+        {Info("Linf", 8, 1.0f, 0, std::numeric_limits<float>::infinity()),
+         QStringLiteral("field 8, \"inf\": Enter a number.")},
+        {Info("S-1", 7, -1.0f, 0, 1.0f), QStringLiteral("field 5, \"-1\": Enter a number between 1.4013e-45 and 3.4028235e+38.")},
+        {Info("S0", 7, 0.0f, 0, 1.0f), QStringLiteral("field 5, \"0\": Enter a number between 1.4013e-45 and 3.4028235e+38.")},
+        {Info("G5", 7, 1.0f, 5, 1.0f), QStringLiteral("field 7, \"5\": Enter an integer between 0 and 2.")},
+        {Info("G-1", 7, 1.0f, -1, 1.0f), QStringLiteral("field 7, \"-1\": Enter an integer between 0 and 2.")},
     };
     const QByteArray before("#@old\r\n# x\r\n#\r\n[Sensor List]\r\n");
     for (const Case& c : cases) {
@@ -690,6 +732,53 @@ TEST_F(SensorDatabase, ExportRefusesAValueTheImportWouldNotGiveBack)
                                                  "back (%2). Nothing was written.")
                                       .arg(c.info.strID, c.detail));
         EXPECT_EQ(ReadFile(path), before);
+    }
+}
+
+// A database of sensors with a limit of 0 (no limit: a new sensor's, an
+// older project's) and every G flag a sensor shows (0 and 2 "m/s2", 1
+// "G") is exported whole and imported back as it was held, nothing told.
+TEST_F(SensorDatabase, ExportWithALimitOfZeroImportsBackAsTheDatabase)
+{
+    CSensorProject p;
+    SENSORINFO named = Info("A0", 7, 10.197162f, 0, 0.0f);
+    named.strManufacturer = QStringLiteral("Acme");
+    named.strModel = QStringLiteral("M 1");
+    named.strSerialNumber = QStringLiteral("0042");
+    const SENSORINFO sensors[] = {named,
+                                  Info("A1", 7, 100.0f, 1, 0.0f),
+                                  Info("A2", 7, 0.5f, 2, 300.0f),
+                                  Info("A2zero", 7, 0.5f, 2, 0.0f),
+                                  Info("M0", 15, 50.0f, 0, 0.0f),
+                                  Info("H0", 8, 2.25f, 0, 0.0f),
+                                  Info("H1", 8, 2.25f, 0, 1000.0f)};
+    for (const SENSORINFO& s : sensors)
+        ASSERT_NE(p.AddSensor(s), nullptr);
+    const QString path = PathOf("zero.dat");
+    const CoreStatus written = p.WriteText(path, QStringLiteral("T"));
+    ASSERT_TRUE(written.ok()) << written.Text().toStdString();
+    EXPECT_TRUE(ReadFile(path).contains("A0\tAcme\tM 1\t0042\t10.197162\t7\t0\t0\r\n"));
+    EXPECT_TRUE(ReadFile(path).contains("A2\t\t\t\t0.5\t7\t2\t300\r\n"));
+
+    CSensorProject q;
+    QString title;
+    const CoreStatus read = q.ReadText(path, title);
+    ASSERT_TRUE(read.ok()) << read.Text().toStdString();
+    EXPECT_TRUE(ToldIds(read).empty()) << read.Text().toStdString() << read.Detail().toStdString();
+    ASSERT_EQ(SensorIds(q), SensorIds(p));
+    for (const CSensor* s : p.GetSensors()) {
+        const CSensor* back = q.FindSensor(s->GetID());
+        ASSERT_NE(back, nullptr);
+        const SENSORINFO& a = s->GetSensorInfo();
+        const SENSORINFO& b = back->GetSensorInfo();
+        SCOPED_TRACE(a.strID.toStdString());
+        EXPECT_EQ(b.strManufacturer, a.strManufacturer);
+        EXPECT_EQ(b.strModel, a.strModel);
+        EXPECT_EQ(b.strSerialNumber, a.strSerialNumber);
+        EXPECT_EQ(b.channel.nUnitCode, a.channel.nUnitCode);
+        EXPECT_EQ(b.channel.nGFlag, a.channel.nGFlag);
+        EXPECT_EQ(b.channel.fSensitivity, a.channel.fSensitivity);
+        EXPECT_EQ(b.channel.fLimit, a.channel.fLimit);
     }
 }
 

@@ -275,3 +275,66 @@ TEST(SensorProperties, FailedTextImportKeepsTheDatabase)
     EXPECT_TRUE(project.ReadText(QDir(env.tempPath()).filePath(QStringLiteral("missing.dat")), title).id() ==
                 CSensorProject::kSensorFileNotReadMessage);
 }
+
+// New sensor values typed per G are stored per m/s2: a sensitivity the
+// division by 9.80665 takes to 0 (1e-45 mV/G, the float 1.4e-45, would be
+// 1.43e-46) or a limit the product takes beyond the largest float (3.4e38
+// G would be 3.33e39 m/s2) is refused with the range, as the import list
+// refuses it; nothing is added or changed. Values just inside are stored
+// (1e-44 mV/G is 1.02e-45, the float 1.4e-45; 3.4e37 G is 3.33e38 m/s2).
+TEST(SensorProperties, APerGValueStoredOutOfItsRangeIsRefusedWithTheRange)
+{
+    testing_support::TestEnvironment env;
+    const struct {
+        float sensitivity, limit;
+        UINT refused; // 0: stored
+        const char* text;
+    } cases[] = {
+        {1e-45f, 50.0f, SensorPropertyIds::PerGSensitivityNotStored,
+         "The sensor \"A9\" cannot be taken: its sensitivity 1.4013e-45 mV/G would become 0 mV/(m/s2), and a "
+         "sensitivity is a number from 1.4013e-45 to 3.4028235e+38."},
+        {100.0f, 3.4e38f, SensorPropertyIds::PerGLimitNotStored,
+         "The sensor \"A9\" cannot be taken: its limit 3.4e+38 G would become inf m/s2, and a limit is a number "
+         "from 1.4013e-45 to 3.4028235e+38."},
+        {1e-45f, 3.4e38f, SensorPropertyIds::PerGSensitivityNotStored, nullptr},
+        {1e-44f, 3.4e37f, 0, nullptr},
+        {100.0f, 0.0f, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::number(c.sensitivity).toStdString() + " mV/G, " + QString::number(c.limit).toStdString() + " G");
+        const SensorDialogValues v = Values(0, "A9", c.sensitivity, c.limit);
+        const CoreStatus checked = CheckSensorDialogConversion(v);
+        EXPECT_EQ(checked.id(), c.refused);
+        if (c.text) {
+            EXPECT_EQ(checked.Text(), QString::fromLatin1(c.text));
+        }
+        SENSORINFO info;
+        EXPECT_EQ(MakeSensorInfo(v, info) != FALSE, c.refused == 0);
+
+        CSensorProject project;
+        CSensor* kept = project.AddSensorFromDialog(Values(1, "K1", 5.0f, 7.0f));
+        ASSERT_NE(kept, nullptr);
+        CoreStatus added;
+        const CSensor* sensor = project.AddSensorFromDialog(v, &added);
+        const CoreStatus updated = project.UpdateSensorFromDialog(kept, Values(0, "K1", c.sensitivity, c.limit));
+        if (c.refused != 0) {
+            EXPECT_EQ(sensor, nullptr);
+            EXPECT_EQ(added.id(), c.refused);
+            EXPECT_EQ(updated.id(), c.refused);
+            EXPECT_EQ(project.GetSensors().size(), 1u);
+            EXPECT_EQ(kept->GetChannelInfo().fSensitivity, 5.0f);
+            EXPECT_EQ(kept->GetChannelInfo().fLimit, 7.0f);
+            continue;
+        }
+        ASSERT_NE(sensor, nullptr) << added.Text().toStdString();
+        EXPECT_TRUE(updated.ok());
+        for (const CSensor* s : {sensor, static_cast<const CSensor*>(kept)}) {
+            EXPECT_GT(s->GetChannelInfo().fSensitivity, 0.0f);
+            EXPECT_TRUE(std::isfinite(s->GetChannelInfo().fLimit));
+            EXPECT_EQ(s->GetChannelInfo().fLimit, static_cast<float>(c.limit * 9.80665));
+        }
+        // What was stored is written to the sensor file.
+        const QString path = QDir(env.tempPath()).filePath(QStringLiteral("stored.dat"));
+        EXPECT_TRUE(project.WriteText(path, QStringLiteral("T")).ok());
+    }
+}

@@ -183,6 +183,11 @@ TEST(SignalValues, EnergyPeakAndOverRange)
     EXPECT_TRUE(d.IsOverInputRange(0.6f));   // 3 >= 5 x 0.6
     EXPECT_FALSE(d.IsOverInputRange(0.61f)); // 3 < 3.05
     EXPECT_FALSE(d.IsOverInputRange(0.0f));
+    // A sensor limit of 0 is no limit: the datum never fails the check.
+    info.channel.fLimit = 0.0f;
+    d.SetSensorInfo(info);
+    EXPECT_FALSE(d.IsOverInputRange(0.6f));
+    EXPECT_FALSE(d.IsOverInputRange(1.0f));
     CExpData empty;
     EXPECT_EQ(empty.GetPeakValue(), 0.0f);
 }

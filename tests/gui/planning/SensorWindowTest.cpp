@@ -628,6 +628,80 @@ TEST_F(SensorWindow, NewSensorDialogStartsWithTheTypeOfTheTabAndAddsEachOk)
     EXPECT_EQ(view()->PropertyDialog()->IdEdit()->text(), QStringLiteral("Sensor3"));
 }
 
+// New Sensor per G: a sensitivity or limit whose value per m/s2 would leave
+// its field's range (1e-45 mV/G becomes 0 mV/(m/s2), 3.4e38 G becomes
+// inf m/s2) is refused on OK with the range, as the import list refuses
+// it; the field takes the focus, nothing is added, the dialog stays, and
+// the database goes on being written whole to the sensor file.
+TEST_F(SensorWindow, ANewSensorPerGWhoseValuesLeaveTheirRangeIsRefusedWithTheRange)
+{
+    CSensorIdProposer proposer;
+    const CScopedHook idProposer = InstallHook(&CDlgSensorProperty::SetIdProposer, &proposer);
+    view()->SetActiveTab(0);
+    frame.ExecuteCommand(SensorWindowCmd::NewSensor);
+    CDlgSensorProperty* dlg = view()->PropertyDialog();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(dlg->TypeList()->currentIndex(), 0) << "per G";
+    const struct {
+        const char* sensitivity;
+        const char* limit;
+        QLineEdit* edit;
+        QString said;
+    } cases[] = {
+        {"1e-45", "50", dlg->SensitivityEdit(),
+         QStringLiteral("The sensor \"Sensor1\" cannot be taken: its sensitivity 1.4013e-45 mV/G would become 0 "
+                        "mV/(m/s2), and a sensitivity is a number from 1.4013e-45 to 3.4028235e+38.")},
+        {"100", "3.4e38", dlg->LimitEdit(),
+         QStringLiteral("The sensor \"Sensor1\" cannot be taken: its limit 3.4e+38 G would become inf m/s2, and a "
+                        "limit is a number from 1.4013e-45 to 3.4028235e+38.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        env.ui().Clear();
+        dlg->SensitivityEdit()->setText(QString::fromLatin1(c.sensitivity));
+        dlg->LimitEdit()->setText(QString::fromLatin1(c.limit));
+        dlg->accept();
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{c.said});
+        EXPECT_EQ(project->GetSensors().size(), 5u);
+        EXPECT_EQ(project->FindSensor(QStringLiteral("Sensor1")), nullptr);
+        EXPECT_EQ(view()->PropertyDialog(), dlg) << "the dialog stays";
+        EXPECT_EQ(dlg->IdEdit()->text(), QStringLiteral("Sensor1"));
+        EXPECT_EQ(c.edit->selectedText(), c.edit->text());
+        EXPECT_FALSE(doc.IsModified());
+    }
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("sensors.dat"));
+    const CoreStatus written = project->WriteText(path, QStringLiteral("T"));
+    EXPECT_TRUE(written.ok()) << written.Text().toStdString();
+    dlg->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A sensor held with a limit of 0 (no limit: read from a sensor file or
+// an older project) is shown per G and back by the G toggle, its limit
+// staying 0.
+TEST(SensorPropertyDialog, TheGToggleConvertsASensorWithoutALimit)
+{
+    testing_support::TestEnvironment env;
+    CDlgSensorProperty dlg(0, nullptr, 0, 1);
+    SensorDialogValues v;
+    v.nTypeIndex = 1; // per m/s2
+    v.strID = QStringLiteral("ACC0");
+    v.fSensitivity = 10.0f;
+    v.fLimit = 0.0f;
+    dlg.SetValues(v);
+    dlg.OnInitDialog();
+    dlg.GToggle()->click();
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_TRUE(dlg.GToggle()->isChecked());
+    EXPECT_EQ(dlg.Values().nTypeIndex, 0);
+    EXPECT_EQ(dlg.Values().fSensitivity, static_cast<float>(10.0 * 9.80665));
+    EXPECT_EQ(dlg.Values().fLimit, 0.0f);
+    dlg.GToggle()->click();
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(dlg.Values().nTypeIndex, 1);
+    EXPECT_EQ(dlg.Values().fLimit, 0.0f);
+}
+
 TEST(SensorPropertyDialog, ReadOnlyValuesAreStillChecked)
 {
     testing_support::TestEnvironment env;
