@@ -372,7 +372,7 @@ TEST(DaqFileMessages, ASaveIntoAFolderThatTakesNoNewFileIsToldAsAWrite)
     const QList<QByteArray> told = got.split('\0');
     ASSERT_EQ(told.size(), 3) << got.toStdString();
     EXPECT_EQ(told[0], QByteArray("failed"));
-    EXPECT_EQ(QString::fromUtf8(told[1]), QStringLiteral("The DAQ file could not be written.\n") + name);
+    EXPECT_EQ(told[1].toStdString(), (QStringLiteral("The DAQ file could not be written.\n") + name).toStdString());
     const QString detail = QString::fromUtf8(told[2]);
     EXPECT_TRUE(detail.contains(QDir::toNativeSeparators(folder))) << detail.toStdString();
     EXPECT_TRUE(detail.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << detail.toStdString();
