@@ -114,7 +114,10 @@ BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, i
                 .WithDetail(QDir::toNativeSeparators(path) + QLatin1Char('\n') + failure.reason);
         });
     if (!written.ok()) {
-        ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
+        if (written.Detail().isEmpty())
+            AfxMessageBox(written.Text(), MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxMessageBox(written.Text(), written.Detail(), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;

@@ -26,8 +26,8 @@
 
 namespace save_system {
 
-const QByteArray kOld = QByteArray("the user's file as it was\r\n").repeated(40);
-const QByteArray kNew = QByteArray("the file as it is saved now\r\n").repeated(60);
+const QByteArray kOldBytes = QByteArray("the user's file as it was\r\n").repeated(40);
+const QByteArray kNewBytes = QByteArray("the file as it is saved now\r\n").repeated(60);
 
 QByteArray Enc(const QString& path)
 {
@@ -122,7 +122,7 @@ TEST(SaveLocks, ASystemThatDoesNotLockIsWrittenWithoutTheLock)
             testing_support::TestEnvironment env;
             const QString folder = env.tempPath();
             const QString path = folder + QStringLiteral("/Demo.vrn");
-            save_system::Put(path, save_system::kOld);
+            save_system::Put(path, save_system::kOldBytes);
             if (twoNames) {
                 ASSERT_EQ(::link(save_system::Enc(path).constData(), save_system::Enc(folder + "/Other.vrn").constData()), 0);
             }
@@ -138,14 +138,14 @@ TEST(SaveLocks, ASystemThatDoesNotLockIsWrittenWithoutTheLock)
             }
             save_system::g_lockRefusal = s.refusal;
             CScopedHook refused = InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{.flock = save_system::RefusedLock});
-            const CoreStatus told = WriteWholeFile(path, save_system::kNew);
+            const CoreStatus told = WriteWholeFile(path, save_system::kNewBytes);
             refused.Restore();
             if (held >= 0)
                 ::close(held);
             EXPECT_TRUE(told.ok()) << told.Text().toStdString();
-            EXPECT_TRUE(save_system::Read(path) == save_system::kNew);
+            EXPECT_TRUE(save_system::Read(path) == save_system::kNewBytes);
             if (twoNames) {
-                EXPECT_TRUE(save_system::Read(folder + "/Other.vrn") == save_system::kNew);
+                EXPECT_TRUE(save_system::Read(folder + "/Other.vrn") == save_system::kNewBytes);
             }
             EXPECT_EQ(save_system::Entries(folder), after.join(QLatin1Char('|')).toStdString());
         }
@@ -163,17 +163,17 @@ TEST(SaveLocks, ALockRefusedForAReasonOfItsOwnLeavesNothingAndNamesThatReason)
         testing_support::TestEnvironment env;
         const QString folder = env.tempPath();
         const QString path = folder + QStringLiteral("/Demo.vrn");
-        save_system::Put(path, save_system::kOld);
+        save_system::Put(path, save_system::kOldBytes);
         save_system::g_lockRefusal = refusal;
         CScopedHook refused = InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{.flock = save_system::RefusedLock});
-        const CoreStatus told = WriteWholeFile(path, save_system::kNew);
+        const CoreStatus told = WriteWholeFile(path, save_system::kNewBytes);
         refused.Restore();
         EXPECT_FALSE(told.ok());
         EXPECT_EQ(told.id(), FileWriteIds::NotWritten);
         EXPECT_TRUE(told.Text().contains(save_system::Reason(refusal))) << told.Text().toStdString();
         EXPECT_FALSE(told.Text().contains(save_system::Reason(EEXIST))) << told.Text().toStdString();
         EXPECT_EQ(save_system::Entries(folder), "Demo.vrn");
-        EXPECT_TRUE(save_system::Read(path) == save_system::kOld);
+        EXPECT_TRUE(save_system::Read(path) == save_system::kOldBytes);
     }
 }
 
@@ -185,15 +185,15 @@ TEST(SaveLocks, ALeftoverIsLockedAsANetworkMountLocksIt)
     testing_support::TestEnvironment env;
     const QString folder = env.tempPath();
     const QString path = folder + QStringLiteral("/Demo.vrn");
-    save_system::Put(path, save_system::kOld);
+    save_system::Put(path, save_system::kOldBytes);
     const QString leftover = folder + QLatin1Char('/') + QLatin1String(save_system::kLeftover);
     save_system::Put(leftover, "a killed save's bytes");
     CScopedHook network = InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{.flock = save_system::NetworkLock});
     EXPECT_TRUE(IsWritersLeftover(leftover));
-    const CoreStatus told = WriteWholeFile(path, save_system::kNew);
+    const CoreStatus told = WriteWholeFile(path, save_system::kNewBytes);
     network.Restore();
     EXPECT_TRUE(told.ok()) << told.Text().toStdString();
-    EXPECT_TRUE(save_system::Read(path) == save_system::kNew);
+    EXPECT_TRUE(save_system::Read(path) == save_system::kNewBytes);
     EXPECT_EQ(save_system::Entries(folder), "Demo.vrn");
 }
 
@@ -244,17 +244,17 @@ TEST(SaveModes, AFileWhoseModeTheNewOneCannotBeGivenKeepsIt)
         testing_support::TestEnvironment env;
         const QString folder = env.tempPath();
         const QString path = folder + QStringLiteral("/Demo.vrn");
-        save_system::Put(path, save_system::kOld);
+        save_system::Put(path, save_system::kOldBytes);
         ASSERT_EQ(::chmod(save_system::Enc(path).constData(), mode), 0);
         const ino_t inode = save_system::Stat(path).st_ino;
         save_system::g_watched = folder;
         save_system::g_seen.clear();
         CScopedHook refused = InstallHook(SetSaveFileSystemCalls,
                                           SaveFileSystemCalls{.write = save_system::WatchingWrite, .fchmod = save_system::RefusedMode});
-        const CoreStatus told = WriteWholeFile(path, save_system::kNew);
+        const CoreStatus told = WriteWholeFile(path, save_system::kNewBytes);
         refused.Restore();
         EXPECT_TRUE(told.ok()) << told.Text().toStdString();
-        EXPECT_TRUE(save_system::Read(path) == save_system::kNew);
+        EXPECT_TRUE(save_system::Read(path) == save_system::kNewBytes);
         const struct stat after = save_system::Stat(path);
         EXPECT_EQ(after.st_mode & 07777, mode);
         EXPECT_EQ(after.st_ino, inode);
@@ -297,7 +297,7 @@ TEST(SaveGroups, TheCopiesBesideAFileRewrittenInPlaceAreReadByNoMoreUsersThanIt)
         testing_support::TestEnvironment env;
         const QString folder = env.tempPath();
         const QString path = folder + QStringLiteral("/Demo.vrn");
-        save_system::Put(path, save_system::kOld);
+        save_system::Put(path, save_system::kOldBytes);
         ASSERT_EQ(::chown(save_system::Enc(path).constData(), kOwner, kGroup), 0);
         ASSERT_EQ(::chmod(save_system::Enc(path).constData(), 0640), 0);
         save_system::g_watched = folder;
@@ -305,10 +305,10 @@ TEST(SaveGroups, TheCopiesBesideAFileRewrittenInPlaceAreReadByNoMoreUsersThanIt)
         save_system::g_groupGiven = groupGiven;
         CScopedHook refused = InstallHook(
             SetSaveFileSystemCalls, SaveFileSystemCalls{.write = save_system::WatchingWrite, .fchown = save_system::OwnerRefused});
-        const CoreStatus told = WriteWholeFile(path, save_system::kNew);
+        const CoreStatus told = WriteWholeFile(path, save_system::kNewBytes);
         refused.Restore();
         EXPECT_TRUE(told.ok()) << told.Text().toStdString();
-        EXPECT_TRUE(save_system::Read(path) == save_system::kNew);
+        EXPECT_TRUE(save_system::Read(path) == save_system::kNewBytes);
         const struct stat after = save_system::Stat(path);
         EXPECT_EQ(after.st_uid, kOwner);
         EXPECT_EQ(after.st_gid, kGroup);
@@ -374,14 +374,14 @@ TEST(SaveSteps, AFailureToldInTheCallersWordsNamesTheStepTheSystemRefused)
         SCOPED_TRACE(c.name);
         testing_support::TestEnvironment env;
         const QString folder = env.tempPath();
-        save_system::Put(folder + QStringLiteral("/Demo.vrn"), save_system::kOld);
+        save_system::Put(folder + QStringLiteral("/Demo.vrn"), save_system::kOldBytes);
         ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Folder")));
         save_system::Put(folder + QStringLiteral("/Folder/inside"), "inside");
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.saved);
         std::vector<WriteFailure> failures;
         CScopedHook refused = InstallHook(SetSaveFileSystemCalls, c.calls);
         const CoreStatus told = WriteFileWith(
-            path, [](CStdioFile& file) { return file.Write(save_system::kNew); },
+            path, [](CStdioFile& file) { return file.Write(save_system::kNewBytes); },
             [&](const WriteFailure& failure) {
                 failures.push_back(failure);
                 return CoreStatus::Failed();
@@ -393,6 +393,6 @@ TEST(SaveSteps, AFailureToldInTheCallersWordsNamesTheStepTheSystemRefused)
         EXPECT_TRUE(failures[0].reason.contains(save_system::Reason(c.error))) << failures[0].reason.toStdString();
         EXPECT_EQ(failures[0].own.id(), FileWriteIds::NotWritten);
         EXPECT_TRUE(failures[0].own.Text().contains(QDir::toNativeSeparators(path))) << failures[0].own.Text().toStdString();
-        EXPECT_TRUE(save_system::Read(folder + QStringLiteral("/Demo.vrn")) == save_system::kOld);
+        EXPECT_TRUE(save_system::Read(folder + QStringLiteral("/Demo.vrn")) == save_system::kOldBytes);
     }
 }
