@@ -640,8 +640,9 @@ public:
                 m_inPlace = true;
         }
         // The new file keeps the old one's permissions where the system
-        // allows it (after its owner, which may clear some of them); one
-        // it refuses them is kept as it is and rewritten in place.
+        // allows it (after its owner, which may clear some of them); a
+        // file whose permissions a new file cannot be given keeps its own,
+        // rewritten in place.
         if (exists && !m_inPlace && SystemFchmod(fd, old.st_mode & 07777) != 0 && S_ISREG(old.st_mode))
             m_inPlace = true;
         // The new bytes of a rewrite in place are read by no more users
