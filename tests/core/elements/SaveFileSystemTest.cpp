@@ -238,7 +238,12 @@ long WatchingWrite(int fd, const void* data, unsigned long size)
 // more users than it, while the save runs or after it.
 TEST(SaveModes, AFileWhoseModeTheNewOneCannotBeGivenKeepsIt)
 {
-    const mode_t umaskBefore = ::umask(022);
+    // The usual mask (022), under which the old writer's new file was 644;
+    // the test's own is put back however the test ends.
+    struct Umask {
+        mode_t before = ::umask(022);
+        ~Umask() { ::umask(before); }
+    } usual;
     for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
         SCOPED_TRACE(mode);
         testing_support::TestEnvironment env;
@@ -263,7 +268,6 @@ TEST(SaveModes, AFileWhoseModeTheNewOneCannotBeGivenKeepsIt)
         for (const auto& [tag, seen] : save_system::g_seen)
             EXPECT_EQ(seen.first & ~mode, 0u) << tag.toStdString() << " was of mode " << std::oct << seen.first;
     }
-    ::umask(umaskBefore);
 }
 
 namespace save_system {
