@@ -255,6 +255,7 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                 {"src/core/elements/StdioFile.cpp", "::rename(keepingPath.constData(), keptPath.constData())", oneWay + QStringLiteral(": old bytes kept aside, named whole once synced")},
                 {"src/core/elements/StdioFile.cpp", "::ftruncate(to, length)", oneWay + QStringLiteral(": the length of a file rewritten in place, or of its old bytes put back")},
                 {"src/core/elements/StdioFile.cpp", "open(QIODevice::WriteOnly | QIODevice::Unbuffered)", oneWay + QStringLiteral(": the device over its temporary file")},
+                {"src/core/elements/StdioFile.cpp", "::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)", oneWay + QStringLiteral(": a leftover of its own, opened to be locked as a network mount locks a file (never written)")},
                 {"src/core/elements/StdioFile.h", "struct StdioFileProtocol;", oneWay + QStringLiteral(": its steps one by one, for its own tests")},
                 {"src/core/elements/StdioFile.h", "friend struct StdioFileProtocol;", oneWay + QStringLiteral(": its steps one by one, for its own tests")},
                 {"src/core/elements/StdioFile.h", "CoreStatus OpenToWrite(const QString& path);", oneWay + QStringLiteral(": its own step, private")},

@@ -144,8 +144,9 @@ CoreStatus ExportText(CAnalysisProject& project, const Request& request, const Q
     // took its place.
     return WriteFileWith(
         path, [&](CStdioFile& file) { return file.Write(bytes); },
-        [&](const QString& reason) {
-            return CoreStatus::Failed(InputPowerExportIds::FileNotWritten, {QDir::toNativeSeparators(path), Sentence(reason)});
+        [&](const WriteFailure& failure) {
+            return CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
+                                      {QDir::toNativeSeparators(path), Sentence(failure.reason)});
         });
 }
 

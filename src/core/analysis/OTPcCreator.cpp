@@ -25,6 +25,8 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -89,25 +91,33 @@ template <class MakeSection>
 BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, int>>& blocks, int orderCount,
                  const COTDataList& columns, MakeSection&& make)
 {
-    // A write error (a full disk) leaves the old file as it was.
-    bool opened = false;
-    const CoreStatus written = WriteFileWith(path, [&](CStdioFile& file) {
-        opened = true;
-        for (const auto& [title, kind] : blocks) {
-            file.WriteString(QString::fromLatin1(title) + QLatin1Char('\n'));
-            for (int a = 0; a < orderCount; ++a) {
-                if (make(kind, a) && columns.GetSize() > 0)
-                    WriteSection(file, columns, a);
+    // A write error (a full disk) leaves the old file as it was. A file
+    // that cannot be opened is told under its own headline, with the file
+    // and the system's reason below it; any later failure in the writer's
+    // words.
+    const CoreStatus written = WriteFileWith(
+        path,
+        [&](CStdioFile& file) {
+            for (const auto& [title, kind] : blocks) {
+                file.WriteString(QString::fromLatin1(title) + QLatin1Char('\n'));
+                for (int a = 0; a < orderCount; ++a) {
+                    if (make(kind, a) && columns.GetSize() > 0)
+                        WriteSection(file, columns, a);
+                }
             }
-        }
-        return CoreStatus();
-    });
-    if (!opened) {
-        AfxMessageBox(kFileNotOpened, MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
+            return CoreStatus();
+        },
+        [&](const WriteFailure& failure) {
+            if (failure.step != FileStep::Open)
+                return failure.own;
+            return CoreStatus::Failed(kFileNotOpened)
+                .WithDetail(QDir::toNativeSeparators(path) + QLatin1Char('\n') + failure.reason);
+        });
     if (!written.ok()) {
-        AfxMessageBox(written.Text(), MB_OK | MB_ICONEXCLAMATION);
+        if (written.Detail().isEmpty())
+            AfxMessageBox(written.Text(), MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxMessageBox(written.Text(), written.Detail(), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;

@@ -86,8 +86,9 @@ public:
     void SetSource(CZuOTPcFunc* source) { m_pSource = source; }
     // Writes the blocks "AREA [dB]", "AREA [%]" and "LINE [dB]", each with
     // the sections of types 1, 2 and 3 of every order of the analysis
-    // project; "Faile to open file." and FALSE when the file cannot be
-    // opened, the write error and FALSE when it cannot be written.
+    // project; "Faile to open file." (the file and the system's reason
+    // below it) and FALSE when the file cannot be opened, the write error
+    // and FALSE when it cannot be written.
     BOOL WriteTextFile(const QString& path);
     // Makes the columns of one section of type 1 (share of the SPL in dB),
     // 2 (share in percent) or 3 (levels of the contributors' powers alone
@@ -114,9 +115,9 @@ public:
     // The SPL by single input (not owned).
     void SetSource(CZuOTMultiVecFunc* source) { m_pSource = source; }
     // Writes the block "LINE [dB]" with the sections of the variant for
-    // every order of the analysis project; "Faile to open file." and FALSE
-    // when the file cannot be opened, the write error and FALSE when it
-    // cannot be written.
+    // every order of the analysis project; "Faile to open file." (the file
+    // and the system's reason below it) and FALSE when the file cannot be
+    // opened, the write error and FALSE when it cannot be written.
     BOOL WriteTextFile(int variant, const QString& path);
     // Makes the columns of one section: variant 1 a column per input and
     // the total, variant 2 the structure-borne and airborne sums and the

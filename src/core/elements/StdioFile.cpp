@@ -30,7 +30,7 @@
 
 namespace {
 
-SaveFileSystemCalls g_systemCalls{nullptr, nullptr, nullptr};
+SaveFileSystemCalls g_systemCalls{};
 
 long SystemWrite(int fd, const void* data, unsigned long size)
 {
@@ -45,6 +45,43 @@ int SystemFsync(int fd)
 int SystemClose(int fd)
 {
     return g_systemCalls.close ? g_systemCalls.close(fd) : ::close(fd);
+}
+
+int SystemFlock(int fd, int operation)
+{
+    return g_systemCalls.flock ? g_systemCalls.flock(fd, operation) : ::flock(fd, operation);
+}
+
+int SystemFchmod(int fd, mode_t mode)
+{
+    return g_systemCalls.fchmod ? g_systemCalls.fchmod(fd, mode) : ::fchmod(fd, mode);
+}
+
+int SystemFchown(int fd, uid_t owner, gid_t group)
+{
+    return g_systemCalls.fchown ? g_systemCalls.fchown(fd, owner, group) : ::fchown(fd, owner, group);
+}
+
+// Whether a lock refused for that reason is refused by a system that does
+// not lock at all (a network mount without a lock manager, a shared-folder
+// driver): its files are written without a lock.
+bool DoesNotLock(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
+}
+
+// Gives a file of the writer's own that holds bytes of an existing file
+// (the new bytes of its rewrite in place, its old bytes kept aside) no
+// more readers than the file has: the file's group and its permissions
+// for that group and the others where the system lets the saver give the
+// group, else none but the saver's own. A mode the system refuses leaves
+// the one it was made with (600).
+void ShareAsFile(int fd, const struct stat& file)
+{
+    struct stat made {};
+    const bool grouped = ::fstat(fd, &made) == 0 &&
+                         (made.st_gid == file.st_gid || SystemFchown(fd, static_cast<uid_t>(-1), file.st_gid) == 0);
+    (void)SystemFchmod(fd, grouped ? (file.st_mode & 0066) | 0600 : 0600);
 }
 
 QString SystemReason(int error)
@@ -69,7 +106,9 @@ QString Native(const QByteArray& path)
 // The old bytes of a rewrite take the letters of its new bytes' file, so
 // that the two are told together. Each is locked (flock) by the writer for
 // as long as it is in use, so that a file of that name nobody holds locked
-// is one a writer left behind when it was killed.
+// is one a writer left behind when it was killed. Where the system does
+// not lock, they are written without, and no file of that name is taken
+// for a leftover: nothing tells it from one a writer at work uses.
 constexpr char kSaveTag[] = "save";
 constexpr char kKeepingTag[] = "keeping";
 constexpr char kKeptTag[] = "kept";
@@ -104,36 +143,44 @@ bool IsOwnFileOf(const QByteArray& entry, const QByteArray& prefix)
     return true;
 }
 
-// Makes the file of the writer's own of that path, locked: its descriptor
-// (open to read and write); -1 with errno when the folder does not take
-// it, -2 when the name is taken.
-int MakeOwnFileNamed(const QByteArray& name)
+// Makes the file of the writer's own of that path, of that mode (less the
+// umask), locked where the system locks: its descriptor (open to read and
+// write); -1 with errno when the folder does not take it (or the system
+// refuses its lock), -2 with errno when the name is taken (a file of it
+// there, or one a writer looking for leftovers holds or took away).
+int MakeOwnFileNamed(const QByteArray& name, mode_t mode)
 {
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return errno == EEXIST ? -2 : -1;
     // Locked at once; a writer that looks for leftovers may hold it for a
     // moment and remove it, and the name is taken then.
+    const int refused = SystemFlock(fd, LOCK_EX | LOCK_NB) != 0 && !DoesNotLock(errno) ? errno : 0;
     struct stat mine {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::stat(name.constData(), &named) != 0 ||
-        mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
-        (void)::close(fd); // never written
-        return -2;
-    }
-    return fd;
+    const bool ours = ::fstat(fd, &mine) == 0 && ::stat(name.constData(), &named) == 0 &&
+                      mine.st_ino == named.st_ino && mine.st_dev == named.st_dev;
+    if (ours && !refused)
+        return fd;
+    // Never written: one still under its name is of no use to anyone.
+    if (ours)
+        (void)::unlink(name.constData());
+    (void)::close(fd);
+    errno = refused ? refused : EEXIST;
+    return !ours || refused == EWOULDBLOCK || refused == EAGAIN ? -2 : -1;
 }
 
-// Makes a new file of the writer's own in folder, locked, and gives its
-// descriptor (open to read and write) and path; -1 with errno when the
-// folder does not take it.
-int MakeOwnFile(const QByteArray& folder, const QByteArray& prefix, QByteArray& made)
+// Makes a new file of the writer's own in folder, of that mode (less the
+// umask), locked where the system locks, and gives its descriptor (open to
+// read and write) and path; -1 with errno (the reason the last name met)
+// when the folder does not take it.
+int MakeOwnFile(const QByteArray& folder, const QByteArray& prefix, QByteArray& made, mode_t mode)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = folder + prefix;
         for (int i = 0; i < kRandomLetters; ++i)
             name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        const int fd = MakeOwnFileNamed(name);
+        const int fd = MakeOwnFileNamed(name, mode);
         if (fd == -2)
             continue;
         if (fd < 0)
@@ -141,7 +188,6 @@ int MakeOwnFile(const QByteArray& folder, const QByteArray& prefix, QByteArray& 
         made = name;
         return fd;
     }
-    errno = EEXIST;
     return -1;
 }
 
@@ -185,14 +231,18 @@ OwnFiles ListOwnFiles(const QByteArray& folder, const QByteArray& name)
 }
 
 // A file of the writer's own that nobody holds, held (locked) now: its
-// descriptor, open to read; -1 when it is held, gone or not a regular file.
+// descriptor, open to read and write where the saver may (a network mount
+// locks a file for one who may write it only), else to read; -1 when it is
+// held, gone, not a regular file, or the system does not lock.
 int HoldLeftover(const QByteArray& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat held {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+    if (SystemFlock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
         ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
         return fd;
     (void)::close(fd);
@@ -567,7 +617,8 @@ public:
         const RewriteLook look = FinishCutShortRewrites(m_folder, m_name, own);
         (void)NoteRewriteLook(look, m_final); // logged: the save goes on, and tells its own end
         RemoveLeftovers(m_folder, own, false, look.spared);
-        const int fd = MakeOwnFile(m_folder, OwnFilePrefix(m_name, kSaveTag), m_temp);
+        // Readable by the saver alone until it is given the old file's mode.
+        const int fd = MakeOwnFile(m_folder, OwnFilePrefix(m_name, kSaveTag), m_temp, exists ? 0600 : 0666);
         if (fd < 0) {
             // The folder is the cause: it is named with the system's reason.
             const QString why = SystemReason(errno);
@@ -585,17 +636,25 @@ public:
             if (old.st_nlink > 1)
                 m_inPlace = true;
             else if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-                     ::fchown(fd, old.st_uid, old.st_gid) != 0)
+                     SystemFchown(fd, old.st_uid, old.st_gid) != 0)
                 m_inPlace = true;
         }
         // The new file keeps the old one's permissions where the system
-        // allows it (after its owner, which may clear some of them).
-        if (exists)
-            (void)::fchmod(fd, old.st_mode & 07777);
+        // allows it (after its owner, which may clear some of them); a
+        // file whose permissions a new file cannot be given keeps its own,
+        // rewritten in place.
+        if (exists && !m_inPlace && SystemFchmod(fd, old.st_mode & 07777) != 0 && S_ISREG(old.st_mode))
+            m_inPlace = true;
+        // The new bytes of a rewrite in place are read by no more users
+        // than the file.
+        if (m_inPlace)
+            ShareAsFile(fd, old);
         return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
     bool Failed() const { return m_error != 0; }
+    // The step the system refused (a write unless a later one is named).
+    FileStep Step() const { return m_step; }
     QString Reason() const
     {
         if (!m_error)
@@ -614,18 +673,27 @@ public:
     {
         if (!m_error)
             WriteBuffer();
-        if (!m_error && SystemFsync(m_fd) != 0)
+        if (!m_error && SystemFsync(m_fd) != 0) {
             m_error = errno;
+            m_step = FileStep::Sync;
+        }
         if (!m_error) {
             const int fd = std::exchange(m_fd, -1);
-            if (SystemClose(fd) != 0)
+            if (SystemClose(fd) != 0) {
                 m_error = errno;
+                m_step = FileStep::Sync;
+            }
         }
         // Only whole, synced and closed new bytes touch the old file.
-        if (!m_error && m_inPlace)
+        if (!m_error && m_inPlace) {
             RewriteInPlace();
-        if (!m_error && !m_inPlace && ::rename(m_temp.constData(), m_final.constData()) != 0)
+            if (m_error)
+                m_step = FileStep::Commit;
+        }
+        if (!m_error && !m_inPlace && ::rename(m_temp.constData(), m_final.constData()) != 0) {
             m_error = errno;
+            m_step = FileStep::Commit;
+        }
         if (m_error) {
             // Where old bytes stay kept aside, the new bytes stay beside
             // them, so that a later look tells the file's state from them.
@@ -711,16 +779,16 @@ private:
         const QByteArray letters = m_temp.right(kRandomLetters);
         const QByteArray keepingPath = m_folder + OwnFilePrefix(m_name, kKeepingTag) + letters;
         const QByteArray keptPath = m_folder + OwnFilePrefix(m_name, kKeptTag) + letters;
-        const int kept = MakeOwnFileNamed(keepingPath);
+        const int kept = MakeOwnFileNamed(keepingPath, 0600);
         if (kept < 0) {
-            m_error = kept == -1 ? errno : EEXIST;
+            m_error = errno;
             (void)::close(file);
             return;
         }
         // Readable by no more users than the file itself.
         struct stat mode {};
         if (::fstat(file, &mode) == 0)
-            (void)::fchmod(kept, mode.st_mode & 0666);
+            ShareAsFile(kept, mode);
         m_error = CopyInto(file, kept);
         if (!m_error && ::rename(keepingPath.constData(), keptPath.constData()) != 0)
             m_error = errno;
@@ -755,6 +823,7 @@ private:
     int m_fd = -1;
     int m_lock = -1;
     int m_error = 0;
+    FileStep m_step = FileStep::Write;
     bool m_inPlace = false;
 };
 
@@ -794,6 +863,7 @@ CoreStatus CStdioFile::OpenToWrite(const QString& path)
     m_device = nullptr;
     m_path = path;
     m_reason.clear();
+    m_failedStep = FileStep::Open;
     auto file = std::make_unique<SaveFileDevice>();
     if (!file->Create(path, m_reason))
         return NotWritten();
@@ -828,6 +898,7 @@ CoreStatus CStdioFile::Commit()
     m_device = nullptr;
     if (!f->Finish()) {
         m_reason = f->Reason();
+        m_failedStep = f->Step();
         // The file rewritten in place is not whole: the reason says where
         // its old contents are, and nothing says it stays as it was.
         if (!f->KeptPath().isEmpty())
@@ -840,8 +911,10 @@ CoreStatus CStdioFile::Commit()
 CoreStatus CStdioFile::Discard()
 {
     const bool refused = m_saveFile && m_saveFile->Failed();
-    if (refused)
+    if (refused) {
         m_reason = m_saveFile->Reason();
+        m_failedStep = m_saveFile->Step();
+    }
     Abort();
     if (!refused)
         return CoreStatus::Failed();
@@ -851,7 +924,9 @@ CoreStatus CStdioFile::Discard()
 CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told)
 {
     CStdioFile file;
-    auto writerFailed = [&](CoreStatus own) { return told ? told(file.FailureReason()) : own; };
+    auto writerFailed = [&](CoreStatus own) {
+        return told ? told(WriteFailure{file.FailedStep(), file.FailureReason(), std::move(own)}) : own;
+    };
     if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
         return writerFailed(opened);
     CoreStatus filled;
@@ -923,6 +998,13 @@ QString CStdioFile::FailureReason() const
     if (m_saveFile && m_saveFile->Failed())
         return m_saveFile->Reason();
     return m_reason;
+}
+
+FileStep CStdioFile::FailedStep() const
+{
+    if (m_saveFile && m_saveFile->Failed())
+        return m_saveFile->Step();
+    return m_failedStep;
 }
 
 bool CStdioFile::IsOpen() const

@@ -25,10 +25,13 @@
 // ".." after it, a link that names no file yet), and a link stays a link.
 // The new file keeps the old one's mode, owner and group. A file the new
 // one cannot stand for (one with more names, hard links, or one whose
-// owner or group the system does not let the user give a new file) is
-// rewritten in place once the new bytes are whole and synced beside it,
+// owner, group or mode the system does not let the user give a new file)
+// is rewritten in place once the new bytes are whole and synced beside it,
 // its old bytes kept aside until then and put back on a failure: every
-// name reads the new bytes or the old ones, and keeps its owner and group.
+// name reads the new bytes or the old ones, and keeps its owner, group and
+// mode. The copies beside it are readable by no more users than the file:
+// they take its group where the system lets the user give it, else only
+// the user may read them.
 //
 // The temporary files are hidden and say what they are
 // (".Demo.vrn.varno-save-XXXXXX" for the new bytes; for old bytes kept
@@ -36,7 +39,10 @@
 // ".Demo.vrn.varno-kept-XXXXXX" once whole and synced, with the letters of
 // the new bytes' file), and are locked while in use: those of a killed save
 // (nobody holds them) are removed by the next write of that file, and the
-// readers of a folder pass over them (IsWritersOwnFile).
+// readers of a folder pass over them (IsWritersOwnFile). A system that
+// does not lock (a network mount without a lock manager) is written
+// without the lock; there what a killed save left stays, as nothing tells
+// it from the files of a save at work.
 //
 // A rewrite in place killed (or cut short by a power loss) in the middle
 // of its copy into the file leaves it half written under every name; its
@@ -74,11 +80,25 @@ using FileFill = std::function<CoreStatus(CStdioFile& file)>;
 // on to the caller.
 [[nodiscard]] CoreStatus WriteFileWith(const QString& path, const FileFill& fill);
 
-// How a caller tells a failure of the writer itself (the file not opened, a
-// write, the sync or the rename refused) in its own words: given the
-// system's reason, the status to give.
-using FileNotWritten = std::function<CoreStatus(const QString& reason)>;
-// The same, the writer's own failures told by told.
+// The writer's step the system refused: the file not opened (no temporary
+// file beside it, a file the user may not write), a write (while fill
+// writes, or what was buffered at the end), the final sync or close, or
+// the file's taking the old one's place (a rename, a rewrite in place).
+enum class FileStep { Open, Write, Sync, Commit };
+
+// A failure of the writer itself: the step the system refused, the
+// system's reason, and the writer's own status for it (the file and the
+// reason, and whether the old file stays as it was).
+struct WriteFailure {
+    FileStep step;
+    QString reason;
+    CoreStatus own;
+};
+// How a caller tells a failure of the writer itself in its own words:
+// given the failure, the status to give.
+using FileNotWritten = std::function<CoreStatus(const WriteFailure& failure)>;
+// The same, the writer's own failures told by told (an exception out of it
+// goes on to the caller; nothing of the file is open then).
 [[nodiscard]] CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told);
 
 namespace FileWriteIds {
@@ -151,6 +171,8 @@ private:
     // (of a write refused while a fill writes, at once): told through
     // WriteFileWith's status.
     QString FailureReason() const;
+    // The step the system refused, with that reason.
+    FileStep FailedStep() const;
     // The protocol's steps, for WriteFileWith (and for the tests of the
     // protocol itself, StdioFileProtocol) only.
     friend CoreStatus WriteFileWith(const QString& path, const FileFill& fill, const FileNotWritten& told);
@@ -179,6 +201,7 @@ private:
     int m_exceptionsAtOpen = 0;
     QString m_path;
     QString m_reason;
+    FileStep m_failedStep = FileStep::Open;
 };
 
 // Whether a file of that name is one the one writer makes beside a file
@@ -200,13 +223,16 @@ CoreStatus RecoverCutShortSave(const QString& path);
 // the file and the system's reason, the old file kept.
 [[nodiscard]] CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes);
 
-// The system's calls the writer makes on its temporary file, for a test
-// that makes the system refuse one (the final sync or close); each is
-// called as the POSIX function of its name is.
+// The system's calls the writer makes on its own files, for a test that
+// makes the system refuse one (the final sync or close, a lock, a mode or
+// a group); each is called as the POSIX function of its name is.
 struct SaveFileSystemCalls {
-    long (*write)(int fd, const void* data, unsigned long size);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
+    long (*write)(int fd, const void* data, unsigned long size) = nullptr;
+    int (*fsync)(int fd) = nullptr;
+    int (*close)(int fd) = nullptr;
+    int (*flock)(int fd, int operation) = nullptr;
+    int (*fchmod)(int fd, unsigned mode) = nullptr;
+    int (*fchown)(int fd, unsigned owner, unsigned group) = nullptr;
 };
 // Installs calls (null members: the system's own) and gives those
 // installed before.

@@ -369,13 +369,13 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
         return CoreStatus::Failed();
     // The new content goes to a temporary file beside the old one and
     // replaces it only when everything was written.
-    // A file not written says the system's reason below the message.
-    bool opened = false;
+    // A file not written says the system's reason below the message, at
+    // whichever step the system refused it: a folder that takes no new
+    // file is a write refused, not a file that cannot be opened.
     const ReplacedFile replaced(path);
     const CoreStatus written = WriteFileWith(
         path,
         [&](CStdioFile& file) {
-            opened = true;
             try {
                 CArchive ar(file.Device(), CArchive::store, path);
                 const CModuleInfo module = CModuleInfo::Current();
@@ -394,8 +394,8 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
             }
             return CoreStatus();
         },
-        [&](const QString& reason) {
-            return ErrorStatus(opened ? kArchiveError : kCannotOpen, experiment, QString(), opened).WithDetail(reason);
+        [&](const WriteFailure& failure) {
+            return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(failure.reason);
         });
     if (!written.ok())
         return written;

@@ -278,9 +278,7 @@ void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
     m_currentFile = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_%1.txt").arg(sheet);
     // A sheet that cannot be converted, or a write the system refused,
     // throws its status through the writer: the old text file stays.
-    bool opened = false;
     const CoreStatus written = WriteFileWith(m_currentFile, [&](CStdioFile& file) {
-        opened = true;
         auto write = [&](const QString& text, const CoreStatus& error) {
             file.WriteString(text);
             if (file.Refused())
@@ -386,10 +384,12 @@ void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
             row = lowest + 2;
         }
         return CoreStatus();
+    }, [&](const WriteFailure& failure) {
+        const CoreStatus headline = failure.step == FileStep::Open ? CoreStatus::Failed(SheetTextOpenFailed)
+                                                                   : CoreStatus::Failed(SheetValueFailed, {kNameRow, 2});
+        return headline.Then(failure.own);
     });
-    if (!written.ok() && !opened)
-        throw ConversionFailed{CoreStatus::Failed(SheetTextOpenFailed).Then(written)};
     if (!written.ok())
-        throw ConversionFailed{CoreStatus::Failed(SheetValueFailed, {kNameRow, 2}).Then(written)};
+        throw ConversionFailed{written};
     m_files << m_currentFile;
 }

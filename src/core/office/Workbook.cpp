@@ -948,8 +948,8 @@ void WriteXlsxFile(const Workbook& book, const QString& path)
     QString reason;
     const CoreStatus written = WriteFileWith(
         path, [&](CStdioFile& out) { return out.Write(bytes); },
-        [&](const QString& why) {
-            reason = why;
+        [&](const WriteFailure& failure) {
+            reason = failure.reason;
             return CoreStatus::Failed();
         });
     if (!written.ok())

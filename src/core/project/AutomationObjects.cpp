@@ -1373,19 +1373,25 @@ BOOL ExportAnalysisInputs(CAnalysisProject& project, const QString& path, double
     // The header of the program's own export, then the folder's blocks. A
     // folder that writes nothing (no results, or none at that value) leaves
     // no file: the file that was there stays as it was.
-    bool opened = false;
+    // A file that cannot be made is access denied (thrown from the writer's
+    // failure, with nothing left open); any later failure is the writer's.
     bool empty = false;
-    const CoreStatus written = WriteFileWith(path, [&](CStdioFile& file) {
-        opened = true;
-        file.WriteString(DatedTextHeader(QStringLiteral("Input Power Data"), path));
-        file.WriteString(QStringLiteral("#Input Power Data\n"));
-        const int blocks = energies ? energies->ExportText(file, value, bandType, bandWidth, FALSE, FALSE)
-                                    : inputPowers->ExportText(file, value, bandType, bandWidth, FALSE);
-        empty = !blocks;
-        return blocks ? CoreStatus() : CoreStatus::Failed();
-    });
-    if (!opened)
-        throw CFileException(CFileException::accessDenied, path, QStringLiteral("The file %1 cannot be created.").arg(path));
+    const CoreStatus written = WriteFileWith(
+        path,
+        [&](CStdioFile& file) {
+            file.WriteString(DatedTextHeader(QStringLiteral("Input Power Data"), path));
+            file.WriteString(QStringLiteral("#Input Power Data\n"));
+            const int blocks = energies ? energies->ExportText(file, value, bandType, bandWidth, FALSE, FALSE)
+                                        : inputPowers->ExportText(file, value, bandType, bandWidth, FALSE);
+            empty = !blocks;
+            return blocks ? CoreStatus() : CoreStatus::Failed();
+        },
+        [&](const WriteFailure& failure) {
+            if (failure.step == FileStep::Open)
+                throw CFileException(CFileException::accessDenied, path,
+                                     QStringLiteral("The file %1 cannot be created.").arg(path));
+            return failure.own;
+        });
     if (written.ok())
         return TRUE;
     if (empty && written.id() == 0)

@@ -259,7 +259,7 @@ CoreStatus WriteRecord(const QString& projectFolder, const char* recordName, con
     const QString markerPath = QDir(projectFolder).filePath(markerName);
     return WriteFileWith(
         markerPath, [&](CStdioFile& marker) { return marker.Write(text); },
-        [&](const QString& reason) { return DemoWriteFault(markerPath, reason); });
+        [&](const WriteFailure& failure) { return DemoWriteFault(markerPath, failure.reason); });
 }
 
 CoreStatus WriteMarker(const QString& projectFolder, const QString& projectFile)
@@ -777,8 +777,8 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, Cor
             }
             return CoreStatus();
         },
-        [&](const QString& why) {
-            reason = why;
+        [&](const WriteFailure& failure) {
+            reason = failure.reason;
             return CoreStatus::Failed();
         });
     if (written.ok())
@@ -812,7 +812,7 @@ CoreStatus WriteModelDataFile(const QString& modelFile, const QString& dataFile,
                 refused = refused || !out.Write("[Src]\t" + s.toUtf8() + "\r\n").ok();
             return exported && !refused ? CoreStatus() : CoreStatus::Failed();
         },
-        [&](const QString& reason) { return DemoWriteFault(dataFile, reason); });
+        [&](const WriteFailure& failure) { return DemoWriteFault(dataFile, failure.reason); });
     return written;
 }
 

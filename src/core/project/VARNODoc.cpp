@@ -390,11 +390,9 @@ CoreStatus CVARNODoc::SaveDocumentFile(const QString& path)
     };
 
     // Written the one way: the old file stays whole on any failure.
-    bool opened = false;
     const CoreStatus saved = WriteFileWith(
         path,
         [&](CStdioFile& file) {
-            opened = true;
             try {
                 CArchive ar(file.Device(), CArchive::store, path);
                 ar.m_pDocument = this;
@@ -405,13 +403,12 @@ CoreStatus CVARNODoc::SaveDocumentFile(const QString& path)
             }
             return CoreStatus();
         },
-        [&](const QString& reason) {
-            const auto cause = opened ? CFileException::generic : CFileException::accessDenied;
-            return SaveLoadStatus(path, CFileException(cause, path, reason), true);
+        [&](const WriteFailure& failure) {
+            const auto cause = failure.step == FileStep::Open ? CFileException::accessDenied : CFileException::generic;
+            return SaveLoadStatus(path, CFileException(cause, path, failure.reason), true);
         });
     if (!saved.ok()) {
-        if (opened)
-            restoreHistory();
+        restoreHistory(); // as it was, whether or not the project was serialized
         return saved;
     }
     SetModifiedFlag(FALSE);

@@ -23,6 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -299,6 +302,8 @@ TEST_F(OTPcFiles, SplBySingleInputFilesPerInputAndGrouped)
     EXPECT_FALSE(creator.CreateSection(3, 0));
 }
 
+// The headline of a file that cannot be opened stays; the file and the
+// system's reason are told below it.
 TEST_F(OTPcFiles, AFileThatCannotBeOpenedIsSaidAndLeftUnwritten)
 {
     COTInPcCreator creator;
@@ -307,6 +312,9 @@ TEST_F(OTPcFiles, AFileThatCannotBeOpenedIsSaidAndLeftUnwritten)
     EXPECT_FALSE(creator.WriteTextFile(1, path));
     ASSERT_EQ(env.ui().Messages().size(), 1u);
     EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Faile to open file."));
+    const QString detail = env.ui().Calls().back().detail;
+    EXPECT_TRUE(detail.contains(QDir::toNativeSeparators(path))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << detail.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 
     COTCavPcCreator cavity;
@@ -337,8 +345,10 @@ TEST_F(OTPcFiles, AFileThatCannotBeWrittenIsSaidAndTheOldFileStays)
     EXPECT_FALSE(written);
     EXPECT_FALSE(cavityWritten);
     ASSERT_EQ(env.ui().Messages().size(), 2u);
-    for (const QString& message : env.ui().Messages())
+    for (const QString& message : env.ui().Messages()) {
         EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Faile to open"))) << "a write told as an open: " << message.toStdString();
+    }
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
     EXPECT_EQ(QDir(env.tempPath()).entryList({QStringLiteral("full.txt*")}, QDir::Files), QStringList{QStringLiteral("full.txt")})
         << "no temporary file is left";

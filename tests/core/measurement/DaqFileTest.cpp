@@ -15,6 +15,7 @@
 
 #include "core/measurement/DaqFile.h"
 #include "platform/Archive.h"
+#include "support/ChildProcess.h"
 #include "support/StatusTexts.h"
 #include "support/TestDataWrite.h"
 #include "support/TestSupport.h"
@@ -27,8 +28,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::Bytes;
 using testing_support::ToldIds;
@@ -318,6 +326,56 @@ TEST(DaqFileMessages, AFileNotReadAndAFileNotWrittenAreToldAsSuch)
     const CoreStatus saved = writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer));
     ASSERT_FALSE(testing_support::ToldTexts(saved).empty());
     EXPECT_EQ(testing_support::ToldTexts(saved).back(), QStringLiteral("The DAQ file could not be written.\n") + name);
+    EXPECT_EQ(ReadAll(path), whole);
+}
+
+// A save into a Data folder that takes no new file (read-only to the
+// user) is a write refused: it is told as a file not written, never as one
+// not opened, with the folder and the system's reason below it. Run as
+// "nobody" where the test runs as root, whom no folder refuses.
+TEST(DaqFileMessages, ASaveIntoAFolderThatTakesNoNewFileIsToldAsAWrite)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+    CDAQIO writer(x.experiments[0]);
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
+    const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    const QString name = CDAQIO::GetDAQFileName(x.experiments[0]);
+    const QByteArray whole = ReadAll(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = root ? ::getpwnam("nobody") : nullptr;
+    if (root && !nobody)
+        GTEST_SKIP() << "no user \"nobody\" to write as";
+    if (root) {
+        // The way down to the file open to all, the file the writer's own.
+        for (QString at = folder; at.startsWith(env.tempPath()); at = QFileInfo(at).absolutePath()) {
+            ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0755), 0);
+            if (at == env.tempPath())
+                break;
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const uid_t uid = nobody ? nobody->pw_uid : 0;
+    const gid_t gid = nobody ? nobody->pw_gid : 0;
+    const QByteArray got = testing_support::RunInChild(
+        [&] { return !root || (::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0); },
+        [&] {
+            const CoreStatus saved = writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer));
+            const std::vector<QString> texts = testing_support::ToldTexts(saved);
+            const QString detail = saved.FollowOn().empty() ? saved.Detail() : saved.FollowOn().back().Detail();
+            return QByteArray(saved.ok() ? "done" : "failed") + '\0' + (texts.empty() ? QString() : texts.back()).toUtf8() +
+                   '\0' + detail.toUtf8();
+        });
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QList<QByteArray> told = got.split('\0');
+    ASSERT_EQ(told.size(), 3) << got.toStdString();
+    EXPECT_EQ(told[0], QByteArray("failed"));
+    EXPECT_EQ(told[1].toStdString(), (QStringLiteral("The DAQ file could not be written.\n") + name).toStdString());
+    const QString detail = QString::fromUtf8(told[2]);
+    EXPECT_TRUE(detail.contains(QDir::toNativeSeparators(folder))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << detail.toStdString();
     EXPECT_EQ(ReadAll(path), whole);
 }
 

@@ -3,12 +3,18 @@
 // messages of files they cannot convert.
 #include "core/office/ExcelConverters.h"
 
+#include "core/elements/StdioFile.h"
 #include "core/modeldb/ModelData.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -253,6 +259,54 @@ TEST_F(Converters, NamesWithoutSuffixAreCompletedFromTheModel)
     EXPECT_EQ(BackToText(1, &model),
               Crlf("#@ h\n# p\n#\n#Input Power Data\n[P]\nTHIRD_OCTAVE_FREQUENCY_DOMAIN\n100\n125\n"
                    "Floor-F\nCabin-\n\n\n[Input powers]\n[Floor-F]\t66\nFloor-F\t1\n[Cabin-]\t64\nCabin-\t3\n"));
+}
+
+namespace {
+
+// A lock the system refuses for a reason of its own: no file of the
+// writer's own can be made beside the workbook.
+int RefusedLock(int, int)
+{
+    errno = EBADF;
+    return -1;
+}
+
+} // namespace
+
+// A text file that cannot be made beside the workbook is told as one not
+// opened; one that cannot take the old one's place (a folder of its name)
+// under the sheet's own headline; each followed by the writer's words,
+// which name the file and the system's reason.
+TEST_F(Converters, ATextFileNotWrittenIsToldAtTheStepItFailed)
+{
+    {
+        ZuText2Excel converter;
+        ASSERT_TRUE(converter.Convert(Path(QStringLiteral("book.xlsx")), {WriteText(QStringLiteral("dlf.txt"), kDlf)}).ok());
+    }
+    const QString out = Path(QStringLiteral("book_1.txt"));
+    CoreStatus notOpened;
+    {
+        const CScopedHook refused = InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{.flock = RefusedLock});
+        ZuExcel2Text converter(nullptr);
+        notOpened = converter.Convert(Path(QStringLiteral("book.xlsx")), 1);
+    }
+    EXPECT_FALSE(notOpened.ok());
+    EXPECT_EQ(notOpened.Text(), "ZuExcel2Text: Failed to open a text file.");
+    ASSERT_EQ(notOpened.FollowOn().size(), 1u);
+    EXPECT_TRUE(notOpened.FollowOn()[0].Text().contains(out)) << notOpened.FollowOn()[0].Text().toStdString();
+    EXPECT_TRUE(notOpened.FollowOn()[0].Text().contains(QString::fromLocal8Bit(std::strerror(EBADF))));
+    EXPECT_FALSE(QFile::exists(out));
+
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/inside")));
+    ZuExcel2Text converter(nullptr);
+    const CoreStatus notWritten = converter.Convert(Path(QStringLiteral("book.xlsx")), 1);
+    EXPECT_FALSE(notWritten.ok());
+    EXPECT_EQ(notWritten.id(), ExcelConverterIds::SheetValueFailed);
+    ASSERT_EQ(notWritten.FollowOn().size(), 1u);
+    EXPECT_TRUE(notWritten.FollowOn()[0].Text().contains(out)) << notWritten.FollowOn()[0].Text().toStdString();
+    EXPECT_TRUE(notWritten.FollowOn()[0].Text().contains(QString::fromLocal8Bit(std::strerror(EISDIR))));
+    EXPECT_TRUE(QFileInfo(out).isDir());
+    EXPECT_EQ(QDir(env.tempPath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("varno")), QStringList());
 }
 
 TEST_F(Converters, FailedSheetKeepsTheOldTextFile)

@@ -44,7 +44,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -598,6 +600,41 @@ TEST_F(AutomationObjects, ExportWritesTheProgramsTextAndAnEmptyFolderNothing)
     rpmAnalysis->DeleteChild(rpmAnalysis->FindInputEnergyFolder());
     EXPECT_FALSE(Method(analysis, "ExportInputEnergy", {none, 3000.0}).toBool());
     EXPECT_FALSE(QFile::exists(none));
+}
+
+// An export whose file cannot be made is refused access; one whose write
+// the system refuses after that (a full disk) is the writer's failure, which
+// names the file and the system's reason. The file there before stays.
+TEST_F(AutomationObjects, AnExportNotWrittenThrowsTheStepItFailedAt)
+{
+    const QString none = QDir(env.tempPath()).filePath(QStringLiteral("no such folder/energies.txt"));
+    try {
+        ExportAnalysisInputs(*rpmAnalysis, none, 3000.0, FALSE, -1, 50.0);
+        ADD_FAILURE() << "a file that cannot be made was not told";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::accessDenied);
+        EXPECT_TRUE(e.Message().contains(none)) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(none));
+
+    const QString full = QDir(env.tempPath()).filePath(QStringLiteral("full.txt"));
+    {
+        QFile old(full);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    try {
+        const testing_support::FileSizeLimit limit(16);
+        ExportAnalysisInputs(*rpmAnalysis, full, 3000.0, FALSE, -1, 50.0);
+        ADD_FAILURE() << "a write refused was not told";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetCause(), CFileException::generic);
+        EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(full))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << e.Message().toStdString();
+    }
+    QFile kept(full);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
 
 // The averages and exports check their arguments as the RPM fields do: a
