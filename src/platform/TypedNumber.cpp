@@ -229,17 +229,103 @@ CoreStatus RefusalOfTitleLine(const QStringList& pieces, int line)
     return CoreStatus();
 }
 
-CoreStatus ReadPastedCells(const QString& text, const QStringList& ownStarts, const PasteArea& area,
+namespace {
+
+// Half a unit of the last digit a number's text shows: how far a value may
+// lie from it and still be shown so ("1000.00": 0.005; "1050": 0.5;
+// "1.5e+03": 50).
+double HalfLastDigit(QStringView shown)
+{
+    const QStringView t = shown.trimmed();
+    qsizetype e = t.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    const QStringView mantissa = e < 0 ? t : t.first(e);
+    double exponent = 0.0;
+    if (e >= 0) {
+        const Reading read = Read(t.sliced(e + 1), IntegerField(-400, 400));
+        if (read.value)
+            exponent = *read.value;
+    }
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    const double decimals = point < 0 ? 0.0 : static_cast<double>(mantissa.size() - point - 1);
+    return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+} // namespace
+
+int RowOfTitle(QStringView title, int rowCount, const std::function<QString(int row)>& rowTitle, int from)
+{
+    if (rowCount <= 0 || !rowTitle)
+        return -1;
+    const QStringView pasted = title.trimmed();
+    const Reading number = Read(pasted, AnyDouble());
+    const auto names = [&](int row) {
+        const QString shown = rowTitle(row);
+        if (QStringView(shown).trimmed() == pasted)
+            return true;
+        if (!number.value)
+            return false;
+        const Reading value = Read(shown, AnyDouble());
+        if (!value.value)
+            return false;
+        const double slack = HalfLastDigit(shown) + 1e-12 * std::fabs(*value.value);
+        return std::fabs(*number.value - *value.value) <= slack;
+    };
+    // The row after the line before first: a block's lines in the table's
+    // order are found at once.
+    from = std::clamp(from, 0, rowCount - 1);
+    for (int row = from; row < rowCount; ++row)
+        if (names(row))
+            return row;
+    for (int row = 0; row < from; ++row)
+        if (names(row))
+            return row;
+    return -1;
+}
+
+CoreStatus RowTitleNamesNoRow(int line, QStringView title, const QString& firstRow, const QString& lastRow)
+{
+    return CoreStatus::Failed(TypedNumberIds::PastedRowTitleNamesNoRow,
+                              {line, QuotedPiece(title.trimmed()), firstRow, lastRow});
+}
+
+CoreStatus ReadPastedCells(const QString& text, const PasteTitles& pasteTitles, const PasteArea& area,
                            const PastedCellText& cellText, const StoredOfPasted& toStored,
                            const WritePastedCell& write)
 {
-    const std::vector<QStringList> lines = SplitPastedText(text);
-    if (lines.empty() || IsEmptyLine(lines.front()))
+    std::vector<QStringList> lines = SplitPastedText(text);
+    // Empty lines before the block are passed over; every line keeps its
+    // number in the text for a refusal.
+    std::size_t lead = 0;
+    while (lead < lines.size() && IsEmptyLine(lines[lead]))
+        ++lead;
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lead));
+    const int firstLine = static_cast<int>(lead) + 1;
+    if (lines.empty())
         return NothingPasted();
+    const QStringList& ownStarts = pasteTitles.ownStarts;
     const int titles = CountTitleLines(lines, ownStarts);
     if (titles == static_cast<int>(lines.size()))
-        return RefusalOfTitleLine(lines.front(), 1);
-    const int skip = HasIndexField(lines, titles, ownStarts) ? 1 : 0;
+        return RefusalOfTitleLine(lines.front(), firstLine);
+    if (titles > 0 && pasteTitles.checkTitles) {
+        CoreStatus named = pasteTitles.checkTitles(
+            std::vector<QStringList>(lines.begin(), lines.begin() + titles), firstLine);
+        if (!named.ok())
+            return named;
+    }
+    int skip = HasIndexField(lines, titles, ownStarts) ? 1 : 0;
+    if (skip == 0 && titles > 0) {
+        // A one-column block under the title of a column of row titles
+        // ("RPM") holds row titles, not levels.
+        const QStringList& head = lines[static_cast<std::size_t>(titles - 1)];
+        const QString corner = head.size() == 1 ? head.front().trimmed() : QString();
+        if (!corner.isEmpty() && (RowTitleColumnTitles().contains(corner) || pasteTitles.indexTitles.contains(corner)))
+            skip = 1;
+    }
+    // A block of row titles without a level after them pastes nothing,
+    // wherever it is pasted.
+    if (skip == 1 && std::none_of(lines.begin() + titles, lines.end(),
+                                  [](const QStringList& fields) { return fields.size() > 1; }))
+        return NothingPasted();
     struct Cell {
         int row, col;
         double value;
@@ -256,13 +342,37 @@ CoreStatus ReadPastedCells(const QString& text, const QStringList& ownStarts, co
             cells.push_back({row, col, v.stored});
         return CoreStatus();
     };
-    int row = area.firstRow;
-    for (int n = titles; n < static_cast<int>(lines.size()) && row < area.rowEnd; ++n, ++row) {
+    const bool titledRows = skip == 1 && static_cast<bool>(pasteTitles.rowTitle) && area.rowEnd > 0;
+    int previous = area.firstRow - 1;
+    for (int n = titles; n < static_cast<int>(lines.size()); ++n) {
         const QStringList& fields = lines[static_cast<std::size_t>(n)];
+        const int line = firstLine + n;
+        int row = previous + 1;
+        // A titled line lands on the row its title names, wherever the
+        // block was pasted.
+        if (titledRows && !IsBlankPiece(fields.front())) {
+            row = RowOfTitle(fields.front(), area.rowEnd, pasteTitles.rowTitle, previous + 1);
+            if (row < 0) {
+                // A piece of the line that is no number is the first fault.
+                for (int i = 1; i < fields.size(); ++i) {
+                    PastedPiece piece = ReadPastedPiece(fields.at(i), line, i + 1);
+                    if (piece.kind == PastedPiece::Refused)
+                        return std::move(piece.refusal);
+                }
+                return RowTitleNamesNoRow(line, fields.front(), pasteTitles.rowTitle(0),
+                                          pasteTitles.rowTitle(area.rowEnd - 1));
+            }
+        }
+        previous = row;
+        if (row >= area.rowEnd) {
+            if (titledRows)
+                continue;
+            break;
+        }
         if (area.lines == PasteArea::OnePiece) {
             if (area.firstCol < area.colEnd) {
                 CoreStatus status =
-                    read(skip < fields.size() ? fields.at(skip) : QString(), n + 1, skip + 1, row, area.firstCol);
+                    read(skip < fields.size() ? fields.at(skip) : QString(), line, skip + 1, row, area.firstCol);
                 if (!status.ok())
                     return status;
             }
@@ -272,7 +382,7 @@ CoreStatus ReadPastedCells(const QString& text, const QStringList& ownStarts, co
             continue;
         int col = area.firstCol;
         for (int i = skip; i < fields.size() && col < area.colEnd; ++i, ++col) {
-            CoreStatus status = read(fields.at(i), n + 1, i + 1, row, col);
+            CoreStatus status = read(fields.at(i), line, i + 1, row, col);
             if (!status.ok())
                 return status;
         }

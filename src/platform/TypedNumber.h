@@ -31,6 +31,7 @@ constexpr unsigned PastedOnSum = 7853;     // line, field, the piece: the cell s
 constexpr unsigned PastedOnAverage = 7854; // line, field, the piece: the cell shows a moving average
 constexpr unsigned NothingPasted = 7855;   // no piece of the text lands on a cell of the table
 constexpr unsigned TableTakesNoPaste = 7790; // the table takes no paste at all
+constexpr unsigned PastedRowTitleNamesNoRow = 8290; // line, the title; the table's first and last row titles
 } // namespace TypedNumberIds
 
 namespace typed_number {
@@ -235,20 +236,73 @@ struct PasteArea {
 using PastedCellText = std::function<PasteCell(int row, int col)>;
 using StoredOfPasted = std::function<std::optional<double>(int row, int col, double shown)>;
 using WritePastedCell = std::function<void(int row, int col, double value)>;
+
+// What a table knows of the titles of a block pasted into it.
+struct PasteTitles {
+    // The texts the table's own copy starts its header lines with (a
+    // subsystem name, the corner title): CountTitleLines, HasIndexField.
+    QStringList ownStarts;
+    // The titles of a column of row titles besides kRowTitleColumnTitles
+    // (the table's own corner title): a one-column block under one of them
+    // holds row titles, no level.
+    QStringList indexTitles;
+    // The title of each row of the table (row from 0, as PasteArea counts
+    // them), as its copy writes it. Given, a line whose index field holds a
+    // title lands on the row that title names (RowOfTitle); none names no
+    // row, and the line lands on the row after the line before it.
+    std::function<QString(int row)> rowTitle;
+    // The check of the block's title lines (the first at line firstLine of
+    // the text, from 1) against the display the table shows: a refusal when
+    // they name another display, else ok.
+    std::function<CoreStatus(const std::vector<QStringList>& titleLines, int firstLine)> checkTitles;
+};
+// The titles every table's copy gives a column of row titles: a column
+// under one of them holds RPMs or bands, never levels.
+inline const QStringList& RowTitleColumnTitles()
+{
+    static const QStringList titles = {QStringLiteral("RPM"), QStringLiteral("Freq. [Hz]")};
+    return titles;
+}
+// The row of rowCount rows whose title (rowTitle) a pasted row title
+// names, or -1: the same text (blanks around either passed over), or both
+// numbers and the pasted one, taken to the digits the row's title shows,
+// is the row's (a pasted "1000" names the row shown "1000.00"; "1050"
+// names none of rows 1000 and 1500). Of rows with the same title, the
+// first from row from on, else the first.
+int RowOfTitle(QStringView title, int rowCount, const std::function<QString(int row)>& rowTitle, int from = 0);
+// The refusal of a pasted line whose row title names no row of the table,
+// by its line (from 1) and its title, with the titles of the table's first
+// and last rows.
+CoreStatus RowTitleNamesNoRow(int line, QStringView title, const QString& firstRow, const QString& lastRow);
+
 // The one paste of a text into a table of values: the text cut by
-// SplitPastedText; its title lines (CountTitleLines, given ownStarts: the
-// texts the table's own copy starts its header lines with) skipped, and the
-// first field of every line after them when the block shows an index field
-// (HasIndexField); each piece read as its cell shows it (ReadPastedValue
-// with cellText and toStored). Every value is read before any is written:
-// the first refusal (a piece that is no number, a level beyond a double, a
-// piece that would change a sum or an average) is the answer and nothing
-// is written; a text that is empty, starts with an empty line or lands on
-// no cell is refused with NothingPasted; a text of titles only with the
-// refusal of its first line (RefusalOfTitleLine). Otherwise each value to
-// store is written through write, in the order of the text.
-CoreStatus ReadPastedCells(const QString& text, const QStringList& ownStarts, const PasteArea& area,
+// SplitPastedText, its leading empty lines passed over (a refusal still
+// names each piece at its own line); its title lines (CountTitleLines,
+// given titles.ownStarts) checked by titles.checkTitles and skipped, and
+// the first field of every line after them when the block shows an index
+// field (HasIndexField; or a one-column block under one of the titles of
+// a column of row titles, RowTitleColumnTitles and titles.indexTitles);
+// each piece read as its cell shows it (ReadPastedValue with cellText and
+// toStored). A line whose index field holds a title lands on the row it
+// names (titles.rowTitle; RowOfTitle), and is refused when it names none
+// (RowTitleNamesNoRow). Every value is read before any is written: the
+// first refusal (the display the title lines name, a piece that is no
+// number, a level beyond a double, a piece that would change a sum or an
+// average, a row title that names no row) is the answer and nothing is
+// written; a text that is empty, holds no level after its index fields or
+// lands on no cell is refused with NothingPasted; a text of titles only
+// with the refusal of its first line (RefusalOfTitleLine). Otherwise each
+// value to store is written through write, in the order of the text.
+CoreStatus ReadPastedCells(const QString& text, const PasteTitles& titles, const PasteArea& area,
                            const PastedCellText& cellText, const StoredOfPasted& toStored,
                            const WritePastedCell& write);
+// The same, the table's titles given by their ownStarts only (no row
+// titles known: a block's lines land one row after the other).
+inline CoreStatus ReadPastedCells(const QString& text, const QStringList& ownStarts, const PasteArea& area,
+                                  const PastedCellText& cellText, const StoredOfPasted& toStored,
+                                  const WritePastedCell& write)
+{
+    return ReadPastedCells(text, PasteTitles{ownStarts, {}, {}, {}}, area, cellText, toStored, write);
+}
 
 } // namespace typed_number

@@ -130,6 +130,29 @@ TEST(PastedText, NoValueKeepsTheCellAndAnEmptyPieceStoresZero)
     }
 }
 
+// A pasted row title names the row its table shows with that text, or
+// with that number to the digits it shows; of rows of one title the first
+// from the row asked; a title naming no row gives -1.
+TEST(PastedText, ARowTitleNamesTheRowShownSo)
+{
+    const QStringList rows = {QStringLiteral("1000.00"), QStringLiteral("1500.00"), QStringLiteral("31.5"),
+                              QStringLiteral("Plate"), QStringLiteral("1500.00"), QStringLiteral("1050")};
+    const auto title = [&rows](int row) { return rows.at(row); };
+    const struct {
+        const char* pasted;
+        int from;
+        int row;
+    } cases[] = {
+        {"1000", 0, 0},     {" 1000.004 ", 0, 0}, {"1000.006", 0, -1}, {"1050", 0, 5}, {"1049.6", 0, 5},
+        {"1049.4", 0, -1},  {"1500", 0, 1},       {"1500", 2, 4},      {"1500", 5, 1}, {"31.5", 0, 2},
+        {"31.54", 0, 2},    {"31.56", 0, -1},     {"Plate", 0, 3},     {"plate", 0, -1}, {"Cavity", 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        EXPECT_EQ(RowOfTitle(QString::fromLatin1(c.pasted), static_cast<int>(rows.size()), title, c.from), c.row);
+    }
+}
+
 // A refused piece of a megabyte was quoted whole in its message.
 TEST(PastedText, AMessageQuotesAPieceShort)
 {
@@ -164,7 +187,12 @@ TEST(PastedText, ABlockLandsOnItsCellsOrWritesNothing)
         {"Corner\tA\n1\t5\n2", {0, 1, 3, 2, A::OnePiece}, {n, 5, n, n, 0, n, n, n, n}, 0},
         {"1\t2\nx", {0, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NotAPastedNumber},
         {"1", {3, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NothingPasted},
-        {"\n1", {0, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NothingPasted},
+        {"\n1", {0, 0, 3, 3}, {1, n, n, n, n, n, n, n, n}, 0},
+        {"\r\n\r\nCorner\tA\nr1\t5", {0, 0, 3, 3}, {5, n, n, n, n, n, n, n, n}, 0},
+        {"\n\n", {0, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NothingPasted},
+        {"RPM\n1\n2", {0, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NothingPasted},
+        {"RPM\tLevel\n1\t\n2\t", {0, 0, 3, 3, A::OnePiece}, {n, n, n, n, n, n, n, n, n},
+         TypedNumberIds::NothingPasted},
         {"Only\tTitles", {0, 0, 3, 3}, {n, n, n, n, n, n, n, n, n}, TypedNumberIds::NotAPastedNumber},
     };
     for (const auto& c : cases) {

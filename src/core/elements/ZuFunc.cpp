@@ -460,8 +460,13 @@ CoreStatus CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const 
     // The copy's own header line starts with the corner title. Rows and
     // columns of the grid from 1; the function's cells from 0. A value is
     // stored as it is shown.
+    // A titled line lands on the row its title names.
     return typed_number::ReadPastedCells(
-        in.readAll(), {CornerHeader(curve)},
+        in.readAll(),
+        typed_number::PasteTitles{{CornerHeader(curve)},
+                                  {CornerHeader(curve)},
+                                  [this, curve](int row) { return RowHeader(row, curve); },
+                                  {}},
         {(target ? std::max(1, target->y()) : 1) - 1, (target ? std::max(1, target->x()) : 1) - 1,
          DataRowCount(curve), DataColCount()},
         [this, curve](int row, int col) {

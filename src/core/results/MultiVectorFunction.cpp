@@ -56,9 +56,7 @@ void CMultiVectorFunction::CopyToClipboard(QTextStream& out, BOOL header, int, c
     if (header) {
         const QString subsystem = GetSubsystemName();
         const ResultDisplayOptions o = GetResultDisplayOptions(subsystem);
-        out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),
-                       {subsystem, GetDataTypeName(this, o.structure),
-                        GetDataUnitLabel(this, o.showInDB, o.structure, FALSE)});
+        out << subsystem << '\t' << result_text::UnitTitle(this, o.showInDB, o.structure, FALSE) << "\r\n";
         out << "RPM";
         for (int c = firstCol; c <= lastCol; ++c)
             out << '\t' << GetTableCellData(0, c, 0, 2);
@@ -85,9 +83,16 @@ CoreStatus CMultiVectorFunction::PasteFromClipboard(QTextStream& in, int, const 
         return CoreStatus();
     // A value reads as GetTableCellData shows it: in dB or linear, not
     // weighted. Rows and columns of the table from 1; its cells from 0.
+    // A titled line lands on the row of its title; a block titled in
+    // another unit is refused.
     const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
+    typed_number::PasteTitles titles{
+        {GetSubsystemName(), QStringLiteral("RPM"), GetTableCellData(0, 0, 0, 2)},
+        {GetTableCellData(0, 0, 0, 2)},
+        [this](int point) { return GetTableCellData(point + 1, 0, 0, 2); },
+        result_text::PastedDisplayCheck({this, result_text::UnitTitle(this, o.showInDB, o.structure, FALSE), {}, {}})};
     return typed_number::ReadPastedCells(
-        in.readAll(), {GetSubsystemName(), QStringLiteral("RPM"), GetTableCellData(0, 0, 0, 2)},
+        in.readAll(), titles,
         {std::max(target->y(), 1) - 1, std::max(target->x(), 1) - 1, GetTableRowCount(0) - 1,
          GetTableColCount(0) - 1},
         [this](int point, int column) {

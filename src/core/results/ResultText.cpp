@@ -1,6 +1,9 @@
 #include "core/results/ResultText.h"
 
+#include "core/common/DataFormat.h"
 #include "platform/Format.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -61,6 +64,59 @@ QString AverageTitle(int halfWidth, double rpmStep)
     if (!(rpmStep > 0.0))
         return Sprintf(QStringLiteral(", average %d rows"), {halfWidth});
     return Sprintf(QStringLiteral(", average %g [RPM]"), {halfWidth * rpmStep});
+}
+
+QString UnitTitle(const CMElement* element, BOOL dB, BOOL velocity, BOOL aWeighting)
+{
+    return Sprintf(QStringLiteral("%s [%s]"),
+                   {GetDataTypeName(element, velocity), GetDataUnitLabel(element, dB, velocity, aWeighting)});
+}
+
+namespace {
+
+// The Overall title (OverallTitle) within a column title: at its start or
+// after ", ".
+const QRegularExpression& OverallPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("(?:^|, )(Overall [^ \\[\\]]+-[^ \\[\\]]+ \\[Hz\\])"));
+    return pattern;
+}
+
+// The average title (AverageTitle) at the end of a column title.
+const QRegularExpression& AveragePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("(, average (?:[^ \\[\\]]+ \\[RPM\\]|[0-9]+ rows))$"));
+    return pattern;
+}
+
+} // namespace
+
+CoreStatus CheckPastedDisplay(const std::vector<QStringList>& titleLines, int firstLine, const CopiedDisplay& shown)
+{
+    // The quantity and unit of every display of the table.
+    QStringList units;
+    for (BOOL dB : {FALSE, TRUE})
+        for (BOOL velocity : {FALSE, TRUE})
+            for (BOOL weighting : {FALSE, TRUE})
+                units.append(UnitTitle(shown.element, dB, velocity, weighting));
+    for (std::size_t n = 0; n < titleLines.size(); ++n) {
+        const int line = firstLine + static_cast<int>(n);
+        for (const QString& piece : titleLines[n]) {
+            const QString title = piece.trimmed();
+            if (title.isEmpty())
+                continue;
+            const QString quoted = typed_number::QuotedPiece(title);
+            if (title != shown.unit && units.contains(title))
+                return CoreStatus::Failed(PasteDisplayIds::PastedUnit, {line, quoted, shown.unit, quoted});
+            const QRegularExpressionMatch overall = OverallPattern().match(title);
+            if (overall.hasMatch() && overall.captured(1) != shown.overall)
+                return CoreStatus::Failed(PasteDisplayIds::PastedOverall, {line, quoted});
+            const QRegularExpressionMatch average = AveragePattern().match(title);
+            if (average.hasMatch() && average.captured(1) != shown.average)
+                return CoreStatus::Failed(PasteDisplayIds::PastedAverage, {line, quoted});
+        }
+    }
+    return CoreStatus();
 }
 
 CopiedCells CopiedCellsOf(const QRect* selection, int rowCount, int colCount)

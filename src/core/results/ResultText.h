@@ -15,6 +15,15 @@
 #include <utility>
 #include <vector>
 
+class CMElement;
+
+// String ids of a paste refused by the display its header names.
+namespace PasteDisplayIds {
+constexpr unsigned PastedOverall = 8291; // line, the title: copied in an Overall display the table does not show
+constexpr unsigned PastedAverage = 8292; // line, the title: copied as a moving average the table does not show
+constexpr unsigned PastedUnit = 8293;    // line, the title, the table's title, the title: copied in another unit
+} // namespace PasteDisplayIds
+
 namespace result_text {
 
 // The number format (decimals) of value cells in copied table text: the
@@ -73,6 +82,37 @@ QString OverallTitle(double firstCentre, double lastCentre);
 // RPM the column is taken at. Empty without an average; without a step
 // (fewer than two RPM values) the half width in rows: ", average 5 rows".
 QString AverageTitle(int halfWidth, double rpmStep);
+// The quantity and unit the header of a copy names for its values, as the
+// table shows them: "SPL [dB(A)]", "Energy [J]".
+QString UnitTitle(const CMElement* element, BOOL dB, BOOL velocity, BOOL aWeighting);
+
+// The display a copy's header names, as the table's own copy writes it:
+// the quantity and unit (UnitTitle), the band sum of the Overall display
+// (OverallTitle; empty without it) and the moving average (AverageTitle;
+// empty without it). element is the table: the quantity and unit of its
+// every display are known from it.
+struct CopiedDisplay {
+    const CMElement* element = nullptr;
+    QString unit;
+    QString overall;
+    QString average;
+};
+// The title lines of a pasted block (the first at line firstLine of the
+// text) against the display a table shows: a title that names another
+// display is refused, naming the display to paste in: an Overall title
+// other than the table's (PastedOverall), an average other than the
+// table's (PastedAverage), the quantity and unit of another display of
+// the table (PastedUnit). A block whose titles name no display, or the
+// table's own, is read as the table shows it.
+CoreStatus CheckPastedDisplay(const std::vector<QStringList>& titleLines, int firstLine, const CopiedDisplay& shown);
+// The check as typed_number::PasteTitles::checkTitles takes it.
+inline auto PastedDisplayCheck(CopiedDisplay shown)
+{
+    return [shown = std::move(shown)](const std::vector<QStringList>& titleLines, int firstLine) {
+        return CheckPastedDisplay(titleLines, firstLine, shown);
+    };
+}
+
 // The mean step of count RPM values, rpm(0) ... rpm(count - 1); 0 for
 // fewer than two.
 template <class Rpm>

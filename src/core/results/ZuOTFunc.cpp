@@ -149,9 +149,8 @@ void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect*
         result_text::CopiedCellsOf(selection, GetTableRowCount(0), GetTableColCount(0));
     if (header) {
         const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
-        out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),
-                       {GetSubsystemName(), GetDataTypeName(this, o.structure),
-                        GetDataUnitLabel(this, o.showInDB, o.structure, o.aWeighting)});
+        out << GetSubsystemName() << '\t' << result_text::UnitTitle(this, o.showInDB, o.structure, o.aWeighting)
+            << "\r\n";
         out << GetTableCellData(0, 0, 0, 2);
         for (int c = firstCol; c <= lastCol; ++c)
             out << '\t' << GetTableCellData(0, c, 0, 2);
@@ -170,9 +169,16 @@ CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* tar
     const COctaveManager* bands = GetBandSet();
     // Rows are the RPM rows, columns the orders. A value reads as its cell
     // shows it: weighted at the frequency of its order at its RPM, as
-    // CellText shows it.
+    // CellText shows it. A titled line lands on the row of its RPM; a block
+    // titled in another unit is refused.
+    typed_number::PasteTitles titles{
+        {GetSubsystemName(), GetTableCellData(0, 0, 0, 2)},
+        {GetTableCellData(0, 0, 0, 2)},
+        [this](int row) { return GetTableCellData(row + 1, 0, 0, 2); },
+        result_text::PastedDisplayCheck(
+            {this, result_text::UnitTitle(this, o.showInDB, o.structure, o.aWeighting), {}, {}})};
     return typed_number::ReadPastedCells(
-        in.readAll(), {GetSubsystemName(), GetTableCellData(0, 0, 0, 2)},
+        in.readAll(), titles,
         {std::max(target->y() - 1, 0), std::max(target->x() - 1, 0), GetRpmRowCount(), GetOrderCount()},
         [this](int row, int k) {
             return result_text::PasteCell{GetTableCellData(row + 1, k + 1, 0, result_text::kCopyValueFormat),

@@ -294,11 +294,8 @@ QString CZuRpmFunc::GetTableCellData(int row, int col, int curve, int format) co
     if (col != 1)
         return QString();
     const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
-    if (row == 0) {
-        return Sprintf(QStringLiteral("%s [%s]"),
-                       {GetDataTypeName(this, o.structure),
-                        GetDataUnitLabel(this, o.showInDB, o.structure, o.aWeighting)});
-    }
+    if (row == 0)
+        return result_text::UnitTitle(this, o.showInDB, o.structure, o.aWeighting);
     if (curve < 0 || curve >= GetTableFreqCount())
         return QString();
     return FormatShownValue(ShownCell(row - 1, curve, o), format);
@@ -349,19 +346,26 @@ QString CZuRpmFunc::CurveHeader(int curve) const
 {
     // What the column holds: the curve's band or RPM, or the sum over the
     // band range of the Overall display, and the width of a moving average.
+    const result_text::CopiedDisplay shown = ShownDisplay(GetResultDisplayOptions(m_strSubsystemName));
     QString title;
-    const bool sums = m_nBandFirst >= 0 && m_nBandLast >= m_nBandFirst && m_nBandFirst < GetFreqCount();
     if (m_nAxisMode == 0)
         title = Sprintf(QStringLiteral("%g [RPM]"), {GetRpm(curve)});
-    else if (!sums)
+    else if (shown.overall.isEmpty())
         title = Sprintf(QStringLiteral("%g [Hz]"), {GetFreq(curve)});
-    if (sums) {
-        const QString overall =
+    if (!shown.overall.isEmpty())
+        title = title.isEmpty() ? shown.overall : title + QStringLiteral(", ") + shown.overall;
+    return title + shown.average;
+}
+
+result_text::CopiedDisplay CZuRpmFunc::ShownDisplay(const ResultDisplayOptions& o) const
+{
+    result_text::CopiedDisplay shown{this, result_text::UnitTitle(this, o.showInDB, o.structure, o.aWeighting), {}, {}};
+    if (m_nBandFirst >= 0 && m_nBandLast >= m_nBandFirst && m_nBandFirst < GetFreqCount())
+        shown.overall =
             result_text::OverallTitle(GetFreq(m_nBandFirst), GetFreq(std::min(m_nBandLast, GetFreqCount() - 1)));
-        title = title.isEmpty() ? overall : title + QStringLiteral(", ") + overall;
-    }
     const double step = result_text::RpmStep(GetRpmCount(), [this](int i) { return GetRpm(i); });
-    return title + result_text::AverageTitle(m_nAverageWidth, step);
+    shown.average = result_text::AverageTitle(m_nAverageWidth, step);
+    return shown;
 }
 
 void CZuRpmFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const
@@ -436,8 +440,14 @@ CoreStatus CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoi
     if (curve != -1)
         area = {target ? std::max(target->y() - 1, 0) : 0, curve, GetIndexCount(), curve + 1,
                 typed_number::PasteArea::OnePiece};
+    // A titled line lands on the row of its RPM or band; a block titled
+    // in another display is refused.
+    typed_number::PasteTitles titles{{m_strSubsystemName, GetTableCellData(0, 0, 0, 2)},
+                                     {GetTableCellData(0, 0, 0, 2)},
+                                     [this](int pos) { return GetTableCellData(pos + 1, 0, 0, 2); },
+                                     result_text::PastedDisplayCheck(ShownDisplay(o))};
     return typed_number::ReadPastedCells(
-        in.readAll(), {m_strSubsystemName, GetTableCellData(0, 0, 0, 2)}, area,
+        in.readAll(), titles, area,
         [this, &o, shows](int pos, int c) {
             return result_text::PasteCell{FormatShownValue(ShownCell(pos, c, o), result_text::kCopyValueFormat),
                                           shows};

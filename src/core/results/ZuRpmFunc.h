@@ -15,6 +15,10 @@
 #include <QString>
 #include <vector>
 
+namespace result_text {
+struct CopiedDisplay;
+} // namespace result_text
+
 class CArchive;
 struct ResultDisplayOptions;
 struct ShownValue;
@@ -135,6 +139,9 @@ private:
     bool HasCell(int row, int freqIndex) const;
     void StoreValue(int curve, int pos, double value);
     QString CurveHeader(int curve) const;
+    // The display the header of a copy names (the unit, the Overall band
+    // sum, the moving average), as CurveHeader and the unit title write it.
+    result_text::CopiedDisplay ShownDisplay(const ResultDisplayOptions& o) const;
 
     int m_nAxisMode = 1;
     int m_nAverageWidth = 0;

@@ -360,11 +360,53 @@ CoreStatus PasteTextIntoTable(const CSwAxisIndex& index, const QString& text)
     const int headers = typed_number::CountTitleLines(rows, ownStarts);
     if (headers == static_cast<int>(rows.size()))
         return typed_number::RefusalOfTitleLine(rows.front(), lineOfRow.front());
-    const int skip = typed_number::HasIndexField(rows, headers, ownStarts) ? 1 : 0;
+    int skip = typed_number::HasIndexField(rows, headers, ownStarts) ? 1 : 0;
+    if (skip == 0 && headers > 0) {
+        // A one-column block under the title of a column of row titles
+        // ("RPM", the corner) holds row titles, not levels.
+        const QStringList& head = rows[static_cast<std::size_t>(headers - 1)];
+        const QString corner = head.size() == 1 ? head.front().trimmed() : QString();
+        if (!corner.isEmpty() && (typed_number::RowTitleColumnTitles().contains(corner) || ownStarts.contains(corner)))
+            skip = 1;
+    }
     rows.erase(rows.begin(), rows.begin() + headers);
     lineOfRow.erase(lineOfRow.begin(), lineOfRow.begin() + headers);
-    if (skip > 0)
-        for (QStringList& row : rows)
-            row.removeFirst();
-    return PasteRowsIntoTable(index, rows, {headers, skip, std::move(lineOfRow)});
+    if (skip == 0)
+        return PasteRowsIntoTable(index, rows, {headers, skip, std::move(lineOfRow)});
+    // A block of row titles without a level after them pastes nothing.
+    if (std::none_of(rows.begin(), rows.end(), [](const QStringList& pieces) { return pieces.size() > 1; }))
+        return result_text::NothingPasted();
+    // A titled row lands on the row (band or entry) its title names, and is
+    // refused when it names none; a row without a title on the row after
+    // the one before it.
+    const int rowCount = std::max(index.RowCount() - 1, 0);
+    const auto rowTitle = [&index](int row) { return index.Get2ndIndexAsString(row); };
+    std::vector<QStringList> placed;
+    std::vector<int> lineOfPlaced;
+    int previous = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QStringList& pieces = rows[i];
+        const QString title = pieces.takeFirst();
+        int at = previous + 1;
+        if (rowCount > 0 && !typed_number::IsBlankPiece(title)) {
+            at = typed_number::RowOfTitle(title, rowCount, rowTitle, previous + 1);
+            if (at < 0) {
+                // A piece of the row that is no number is the first fault.
+                for (int j = 0; j < pieces.size(); ++j) {
+                    typed_number::PastedPiece piece = typed_number::ReadPastedPiece(pieces[j], lineOfRow[i], j + 2);
+                    if (piece.kind == typed_number::PastedPiece::Refused)
+                        return piece.refusal;
+                }
+                return typed_number::RowTitleNamesNoRow(lineOfRow[i], title, rowTitle(0), rowTitle(rowCount - 1));
+            }
+        }
+        previous = at;
+        if (at >= static_cast<int>(placed.size())) {
+            placed.resize(static_cast<std::size_t>(at) + 1);
+            lineOfPlaced.resize(static_cast<std::size_t>(at) + 1, 0);
+        }
+        placed[static_cast<std::size_t>(at)] = std::move(pieces);
+        lineOfPlaced[static_cast<std::size_t>(at)] = lineOfRow[i];
+    }
+    return PasteRowsIntoTable(index, placed, {headers, skip, std::move(lineOfPlaced)});
 }

@@ -191,6 +191,9 @@ CoreStatus PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStri
 // PasteRowsIntoTable writes its rows: the header line the table's own copy
 // writes (the graph title and the subset names) and a spreadsheet's title
 // lines are skipped, and so is the first field of every line after them
-// (the row title: band or entry) unless the block is one column. A text of
-// title lines only is refused at its first word.
+// (the row title: band or entry) unless the block is one column (a column
+// under "RPM", "Freq. [Hz]" or the graph title holds row titles). A titled
+// line lands on the row its title names (typed_number::RowOfTitle) and is
+// refused when it names none; a block of row titles without a level pastes
+// nothing. A text of title lines only is refused at its first word.
 CoreStatus PasteTextIntoTable(const CSwAxisIndex& index, const QString& text);

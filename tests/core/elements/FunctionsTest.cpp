@@ -518,9 +518,9 @@ TEST(FunctionTable, APasteTakesALineWithANumberAsData)
         EXPECT_EQ(v->DataValue(1, 1), 8.0);
         QString skip = QStringLiteral("\n5\t5\n");
         QTextStream second(&skip);
-        EXPECT_EQ(v->PasteFromClipboard(second, 0, &clicked).id(), TypedNumberIds::NothingPasted);
-        EXPECT_EQ(v->DataValue(0, 0), 0.0);
-        EXPECT_EQ(v->DataValue(1, 0), 0.22) << "an empty first line pastes nothing, and says so";
+        EXPECT_TRUE(v->PasteFromClipboard(second, 0, &clicked).ok());
+        EXPECT_EQ(v->DataValue(0, 0), 5.0) << "an empty first line is passed over";
+        EXPECT_EQ(v->DataValue(1, 0), 0.22);
     }
     // The copy's own header, then a copy back into its place.
     auto source = make();

@@ -10,6 +10,7 @@
 #include "core/elements/ZuStringList.h"
 #include "core/bands/OctaveManager.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ResultText.h"
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuRpmFunc.h"
 
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -162,6 +164,12 @@ double PasteCellNumber(const CZuTableData& t, int curve, int row, int col)
     return shown.value.value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
+// The title of a grid row, as the table shows and copies it.
+QString PasteRowTitle(const CZuTableData& t, int curve, int row)
+{
+    return t.GetTableCellData(row, 0, std::max(curve, 0), 2);
+}
+
 CoreStatus PasteText(CZuTableData& t, int curve, const QString& text, QPoint at)
 {
     CoreStatus pasted;
@@ -240,10 +248,12 @@ TEST_P(PasteTables, ACellThatShowsASumOrAnAverageTakesNoOtherValue)
     }
 }
 
-// A copy taken in a display of sums or moving averages, pasted after the
-// display went back to single values, wrote 0 over every value it showed
-// "----" for (a row without a full window of the average): "----" keeps
-// the cell it lands on, and the cells the copy shows a number for take it.
+// A copy taken in a display of sums or moving averages without its header,
+// pasted after the display went back to single values, wrote 0 over every
+// value it showed "----" for (a row without a full window of the
+// average): "----" keeps the cell it lands on, and the cells the copy
+// shows a number for take it. (With its header the copy names its display
+// and is refused: CopiedDisplays.)
 TEST_P(PasteTables, ACopyOfSumsOrAveragesWritesNoZeroWhereItShowsNoValue)
 {
     if (GetParam().shows == PasteShows::Values)
@@ -252,8 +262,8 @@ TEST_P(PasteTables, ACopyOfSumsOrAveragesWritesNoZeroWhereItShowsNoValue)
     const auto text = [curve](const CZuTableData& t, int row, int col) {
         return curve == -1 ? t.GetTableCellData(row, 1, col - 1, 15) : t.GetTableCellData(row, col, curve, 15);
     };
-    for (BOOL header : {TRUE, FALSE}) {
-        SCOPED_TRACE(header ? "with header" : "without header");
+    {
+        const BOOL header = FALSE;
         auto t = Make();
         auto* rpm = dynamic_cast<CZuRpmFunc*>(t.get());
         ASSERT_TRUE(rpm);
@@ -344,18 +354,22 @@ TEST_P(PasteTables, ARowTitleIsToldTheSameOnEveryLine)
         auto t = Make();
         const bool columns = !PasteCellText(*t, curve, row, 2).isEmpty();
         const QString next = PasteCellText(*t, curve, row, 2);
-        const CoreStatus pasted =
-            PasteText(*t, curve, QStringLiteral("RPM\tA\tB\r\n7777\t\r\n8888\t21.5\t22.5\r\n"), QPoint(1, 2));
+        const QString title1 = PasteRowTitle(*t, curve, row);
+        const QString title2 = PasteRowTitle(*t, curve, row + 1);
+        const CoreStatus pasted = PasteText(
+            *t, curve, QStringLiteral("RPM\tA\tB\r\n%1\t\r\n%2\t21.5\t22.5\r\n").arg(title1, title2), QPoint(1, 2));
         ASSERT_TRUE(pasted.ok()) << pasted.Text().toStdString();
         EXPECT_NEAR(PasteCellNumber(*t, curve, row + 1, 1), 21.5, 1e-9);
         if (columns) {
             EXPECT_NEAR(PasteCellNumber(*t, curve, row + 1, 2), 22.5, 1e-9);
             EXPECT_EQ(PasteCellText(*t, curve, row, 2), next);
         }
+        const double number1 = typed_number::Read(title1, typed_number::AnyDouble()).value.value_or(0.0);
+        const double number2 = typed_number::Read(title2, typed_number::AnyDouble()).value.value_or(0.0);
         for (int r = row; r <= row + 1; ++r) {
             for (int c = 1; c <= 2; ++c) {
                 const double shown = PasteCellNumber(*t, curve, r, c);
-                EXPECT_FALSE(std::fabs(shown - 7777.0) < 1.0 || std::fabs(shown - 8888.0) < 1.0) << r << "," << c;
+                EXPECT_FALSE(std::fabs(shown - number1) < 1e-6 || std::fabs(shown - number2) < 1e-6) << r << "," << c;
             }
         }
     }
@@ -373,6 +387,94 @@ TEST_P(PasteTables, ARowTitleIsToldTheSameOnEveryLine)
         else
             EXPECT_EQ(PasteCellText(*t, curve, row, 2), next);
     }
+}
+
+// A block whose rows are titled landed from the row it was pasted on,
+// whatever its titles said (rows titled 1050 and 1100 RPM stored at 1000
+// and 1500 RPM). A titled row lands on the row its title names, in any
+// order and wherever the block is pasted; a title that names no row
+// refuses the paste, naming the table's rows, and nothing changes.
+TEST_P(PasteTables, ATitledRowLandsOnTheRowItsTitleNames)
+{
+    if (GetParam().shows != PasteShows::Values)
+        GTEST_SKIP() << "a display of sums or averages";
+    const int curve = GetParam().curve;
+    {
+        auto t = Make();
+        const QString first = PasteCellText(*t, curve, 1, 1);
+        const QString text = QStringLiteral("RPM\tLevel\r\n%1\t21.5\r\n%2\t22.5\r\n")
+                                 .arg(PasteRowTitle(*t, curve, 3), PasteRowTitle(*t, curve, 2));
+        const CoreStatus pasted = PasteText(*t, curve, text, QPoint(1, 1));
+        ASSERT_TRUE(pasted.ok()) << pasted.Text().toStdString();
+        EXPECT_NEAR(PasteCellNumber(*t, curve, 3, 1), 21.5, 1e-9);
+        EXPECT_NEAR(PasteCellNumber(*t, curve, 2, 1), 22.5, 1e-9);
+        EXPECT_EQ(PasteCellText(*t, curve, 1, 1), first);
+    }
+    {
+        // A title as a spreadsheet writes the row's number: "1000" names
+        // the row shown "1000.00".
+        auto t = Make();
+        const QString shown = PasteRowTitle(*t, curve, 2);
+        const double number = typed_number::Read(shown, typed_number::AnyDouble()).value.value_or(0.0);
+        const CoreStatus pasted =
+            PasteText(*t, curve, QStringLiteral("RPM\tLevel\n%1\t21.5\n").arg(number), QPoint(1, 1));
+        ASSERT_TRUE(pasted.ok()) << pasted.Text().toStdString();
+        EXPECT_NEAR(PasteCellNumber(*t, curve, 2, 1), 21.5, 1e-9);
+    }
+    auto t = Make();
+    const QByteArray before = t->StoredBytes();
+    const int rows = t->GetTableRowCount(0) - 1;
+    // No table here has a row 1050 or 1100.
+    const CoreStatus pasted =
+        PasteText(*t, curve, QStringLiteral("RPM\tCabin\r\n1050\t21.5\r\n1100\t22.5\r\n"), QPoint(1, 1));
+    EXPECT_EQ(pasted.id(), TypedNumberIds::PastedRowTitleNamesNoRow);
+    EXPECT_EQ(pasted.args(), (std::vector<FmtArg>{2, QStringLiteral("1050"), PasteRowTitle(*t, curve, 1),
+                                                  PasteRowTitle(*t, curve, rows)}));
+    EXPECT_TRUE(t->StoredBytes() == before);
+}
+
+// A block of row titles whose level cells are empty wrote 0 over the
+// levels it was pasted on, and under a title of the row titles alone
+// ("RPM") stored the RPMs as levels. A block that holds no level pastes
+// nothing and says so, in every display, at a cell as over the table.
+TEST_P(PasteTables, ABlockOfRowTitlesWithoutLevelsPastesNothing)
+{
+    const int curve = GetParam().curve;
+    auto t = Make();
+    const QByteArray before = t->StoredBytes();
+    for (const char* text : {"RPM\tCabin\r\n1000\t\r\n1500\t\r\n2000\t\r\n", "RPM\t\r\n1000\t\r\n1500\t\r\n2000\t\r\n",
+                             "RPM\n1000\n1500\n2000\n", "Freq. [Hz]\t\n31.5\t\n40\t\n"}) {
+        SCOPED_TRACE(text);
+        for (const QPoint at : {QPoint(1, 1), QPoint(1, 2)}) {
+            EXPECT_EQ(PasteText(*t, curve, QString::fromLatin1(text), at).id(), TypedNumberIds::NothingPasted);
+            EXPECT_TRUE(t->StoredBytes() == before);
+        }
+    }
+}
+
+// A paste whose text starts with an empty line was refused as landing on
+// no cell though its values would land. The empty lines before a block are
+// passed over, and a refusal names a piece at its own line of the text.
+TEST_P(PasteTables, AnEmptyFirstLineIsPassedOver)
+{
+    if (GetParam().shows != PasteShows::Values)
+        GTEST_SKIP() << "a display of sums or averages";
+    const int curve = GetParam().curve;
+    const int row = curve == -1 ? 1 : 2;
+    for (const char* text : {"\r\n21.5\r\n22.5\r\n", "\n\nLevel\n21.5\n22.5\n"}) {
+        SCOPED_TRACE(text);
+        auto t = Make();
+        const CoreStatus pasted = PasteText(*t, curve, QString::fromLatin1(text), QPoint(1, 2));
+        ASSERT_TRUE(pasted.ok()) << pasted.Text().toStdString();
+        EXPECT_NEAR(PasteCellNumber(*t, curve, row, 1), 21.5, 1e-9);
+        EXPECT_NEAR(PasteCellNumber(*t, curve, row + 1, 1), 22.5, 1e-9);
+    }
+    auto t = Make();
+    const QByteArray before = t->StoredBytes();
+    const CoreStatus refused = PasteText(*t, curve, QStringLiteral("\n\n21.5\nx\n"), QPoint(1, 2));
+    EXPECT_EQ(refused.id(), TypedNumberIds::NotAPastedNumber);
+    EXPECT_EQ(refused.args(), (std::vector<FmtArg>{4, 1, QStringLiteral("x")}));
+    EXPECT_TRUE(t->StoredBytes() == before);
 }
 
 // A first line that is a number the reader refuses is data, not a title
@@ -402,13 +504,115 @@ TEST_P(PasteTables, APieceMeantAsANumberIsRefusedAndAPasteThatTakesNothingSaysSo
         EXPECT_LT(pasted.Text().size(), 400);
         EXPECT_TRUE(t->StoredBytes() == before);
     }
-    std::vector<QString> nothing = {QStringLiteral("\r\n5\r\n"), QStringLiteral("\n")};
+    std::vector<QString> nothing = {QStringLiteral("\r\n\r\n"), QStringLiteral("\n")};
     if (curve != -1) {
         EXPECT_EQ(PasteText(*t, curve, QStringLiteral("5\n"), QPoint(1, 99)).id(), TypedNumberIds::NothingPasted);
     }
     for (const QString& text : nothing)
         EXPECT_EQ(PasteText(*t, curve, text, QPoint(1, 2)).id(), TypedNumberIds::NothingPasted);
     EXPECT_TRUE(t->StoredBytes() == before);
+}
+
+// A copy taken in one display, pasted in another, stored the other
+// display's values: the Overall band sum in every band, moving averages
+// over measured rows, joules as decibels. A copy whose header names
+// another display (an Overall title, an average, a unit) is refused,
+// naming it as the display to paste in, and nothing changes; the same copy
+// pasted in its own display, and the copy without its header in the
+// other, are taken.
+TEST(CopiedDisplays, ACopyTitledInAnotherDisplayIsRefusedNamingIt)
+{
+    namespace ResultIds = PasteDisplayIds;
+    const auto overall = [](CZuRpmFunc& t, FakeEnvironment&) { t.SetIndexPair(-1, -1); };
+    const auto otherBands = [](CZuRpmFunc& t, FakeEnvironment&) { t.SetIndexPair(0, 1); };
+    const auto noAverage = [](CZuRpmFunc& t, FakeEnvironment&) { t.SetAverageWidth(0); };
+    const auto wider = [](CZuRpmFunc& t, FakeEnvironment&) { t.SetAverageWidth(2); };
+    const auto toDb = [](CZuRpmFunc&, FakeEnvironment& env) { env.showInDB = TRUE; };
+    const auto toLinear = [](CZuRpmFunc&, FakeEnvironment& env) { env.showInDB = FALSE; };
+    const auto noWeighting = [](CZuRpmFunc&, FakeEnvironment& env) { env.weighting = 0; };
+    const struct {
+        const char* name;
+        int kind, mode, width;
+        bool sums;
+        BOOL dB;
+        int weighting;
+        int curve;
+        std::function<void(CZuRpmFunc&, FakeEnvironment&)> change;
+        unsigned id;
+        std::vector<FmtArg> args;
+    } cases[] = {
+        {"Overall to bands", ElementKind::Spl, 1, 0, true, TRUE, 0, 0, overall, ResultIds::PastedOverall,
+         {1, QStringLiteral("Overall 31.5-50 [Hz]")}},
+        {"Overall to bands, every curve", ElementKind::Spl, 1, 0, true, TRUE, 0, -1, overall,
+         ResultIds::PastedOverall, {2, QStringLiteral("Overall 31.5-50 [Hz]")}},
+        {"Overall to another Overall", ElementKind::Energy, 1, 0, true, TRUE, 0, 0, otherBands,
+         ResultIds::PastedOverall, {1, QStringLiteral("Overall 31.5-50 [Hz]")}},
+        {"Overall to bands, frequency axis", ElementKind::Energy, 0, 0, true, TRUE, 0, 1, overall,
+         ResultIds::PastedOverall, {1, QStringLiteral("1500 [RPM], Overall 31.5-50 [Hz]")}},
+        {"average to none", ElementKind::Spl, 1, 1, false, TRUE, 0, 0, noAverage, ResultIds::PastedAverage,
+         {1, QStringLiteral("31.5 [Hz], average 500 [RPM]")}},
+        {"average to a wider one, every curve", ElementKind::Spl, 1, 1, false, TRUE, 0, -1, wider,
+         ResultIds::PastedAverage, {2, QStringLiteral("31.5 [Hz], average 500 [RPM]")}},
+        {"energy linear to dB", ElementKind::Energy, 1, 0, false, FALSE, 0, 0, toDb, ResultIds::PastedUnit,
+         {2, QStringLiteral("Energy [J]"), QStringLiteral("Energy [dB (ref=1J)]"), QStringLiteral("Energy [J]")}},
+        {"energy dB to linear, every curve", ElementKind::Energy, 1, 0, false, TRUE, 0, -1, toLinear,
+         ResultIds::PastedUnit,
+         {1, QStringLiteral("Energy [dB (ref=1J)]"), QStringLiteral("Energy [J]"),
+          QStringLiteral("Energy [dB (ref=1J)]")}},
+        {"dB(A) to dB", ElementKind::Spl, 1, 0, false, TRUE, 1, 0, noWeighting, ResultIds::PastedUnit,
+         {2, QStringLiteral("SPL [dB (ref=2E-5Pa) (A-Weight)]"), QStringLiteral("SPL [dB (ref=2E-5Pa)]"),
+          QStringLiteral("SPL [dB (ref=2E-5Pa) (A-Weight)]")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEnvironment env;
+        env.showInDB = c.dB;
+        env.weighting = c.weighting;
+        std::unique_ptr<CZuTableData> made = PasteRpmTable(c.kind, c.mode, c.width, c.sums);
+        auto& t = dynamic_cast<CZuRpmFunc&>(*made);
+        const int copied = c.curve == -1 ? 99 : c.curve;
+        const QString withHeader = Capture([&](QTextStream& out) { t.CopyToClipboard(out, TRUE, copied, nullptr); });
+        const QString bare = Capture([&](QTextStream& out) { t.CopyToClipboard(out, FALSE, copied, nullptr); });
+        const QByteArray before = t.StoredBytes();
+        // In its own display the copy is the identity.
+        ASSERT_TRUE(PasteText(t, c.curve, withHeader, QPoint(1, 1)).ok());
+        ASSERT_TRUE(t.StoredBytes() == before);
+        c.change(t, env);
+        const CoreStatus pasted = PasteText(t, c.curve, withHeader, QPoint(1, 1));
+        EXPECT_EQ(pasted.id(), c.id);
+        EXPECT_EQ(pasted.args(), c.args);
+        EXPECT_TRUE(t.StoredBytes() == before);
+        if (c.id == ResultIds::PastedUnit) {
+            // Without its header the copy is read as the display pasted in
+            // shows it.
+            EXPECT_TRUE(PasteText(t, c.curve, bare, QPoint(1, 1)).ok());
+        }
+    }
+}
+
+// The order and multi-vector tables name their unit as the RPM table
+// does: a copy in decibels pasted in the linear display is refused.
+TEST(CopiedDisplays, TheOrderAndMultiVectorTablesRefuseACopyInAnotherUnit)
+{
+    for (int which : {8, 9}) {
+        const PasteDisplay display = PasteDisplays()[static_cast<size_t>(which)];
+        SCOPED_TRACE(display.name);
+        FakeEnvironment env;
+        PasteBandOwner owner;
+        env.showInDB = display.dB;
+        env.weighting = display.weighting;
+        auto t = display.make(owner);
+        const QString copy = Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, 0, nullptr); });
+        const QByteArray before = t->StoredBytes();
+        ASSERT_TRUE(PasteText(*t, 0, copy, QPoint(1, 1)).ok());
+        env.showInDB = FALSE;
+        env.weighting = 0;
+        const CoreStatus pasted = PasteText(*t, 0, copy, QPoint(1, 1));
+        EXPECT_EQ(pasted.id(), PasteDisplayIds::PastedUnit);
+        ASSERT_EQ(pasted.args().size(), 4u);
+        EXPECT_EQ(pasted.args()[0], FmtArg(1));
+        EXPECT_TRUE(t->StoredBytes() == before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDisplay, PasteTables, ::testing::ValuesIn(PasteDisplays()),

@@ -401,11 +401,11 @@ TEST(ZuRpmFuncClipboard, PasteOfBareNumbersAndOfAWordHeader)
     EXPECT_EQ(t->DataValue(3, 0), 7.0);
     Feed(QStringLiteral("RPM\tValue\n1000\t11\n1500\t12\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
 
-    // An empty first line pastes nothing, and says so; dB values are converted.
-    Feed(QStringLiteral("\r\n1\r\n"), [&](QTextStream& in) {
-        EXPECT_EQ(t->PasteFromClipboard(in, 0, nullptr).id(), TypedNumberIds::NothingPasted);
-    });
-    EXPECT_EQ(t->DataValue(0, 0), 11.0);
+    // An empty first line is passed over: the value after it lands on the
+    // first row. dB values are converted.
+    Feed(QStringLiteral("\r\n1\r\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
+    EXPECT_EQ(t->DataValue(0, 0), 1.0);
+    EXPECT_EQ(t->DataValue(1, 0), 12.0);
     env.showInDB = TRUE;
     Feed(QStringLiteral("20\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
     EXPECT_NEAR(t->DataValue(0, 0), 100.0, 1e-9); // 10^(20/10) J

@@ -394,6 +394,52 @@ TEST(SwAxisPaste, ARefusedPieceIsNamedAtItsOwnLineAfterEmptyLines)
     }
 }
 
+// A block whose rows are titled landed from the first row whatever its
+// titles said, and a one-column block under "RPM" stored the RPMs as
+// levels. A titled row lands on the row (band or entry) its title names;
+// a title that names no row refuses the paste, naming the rows; a block of
+// row titles alone pastes nothing.
+TEST(SwAxisPaste, ATitledRowLandsOnTheRowItsTitleNames)
+{
+    testing_support::TestEnvironment env;
+    for (int viewType : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "view type " << viewType);
+        auto sel = MakeSelector();
+        const auto value = [&sel](int e, int b, int s) {
+            return static_cast<CMultiVectorFunction*>(sel->GetRpmData(e))->DataValue(b, s);
+        };
+        const auto unchanged = [&value] {
+            for (int e = 0; e < 2; ++e)
+                for (int b = 0; b < 3; ++b)
+                    for (int s = 0; s < 2; ++s)
+                        if (value(e, b, s) != e * 100 + b * 10 + s)
+                            return false;
+            return true;
+        };
+        CSwAxisIndex index(sel.get());
+        index.SetViewType(viewType);
+        index.SetCurSel1stIndex(viewType == 1 ? 0 : 1);
+        const int last = index.RowCount() - 1;
+        const QString first = index.CellText(1, 0, 2);
+        const QString end = index.CellText(last, 0, 2);
+        const CoreStatus refused = PasteTextIntoTable(index, QStringLiteral("Title\tA\tB\r\n7777\t5\t6\r\n"));
+        EXPECT_EQ(refused.id(), TypedNumberIds::PastedRowTitleNamesNoRow);
+        EXPECT_EQ(refused.args(), (std::vector<FmtArg>{2, QStringLiteral("7777"), first, end}));
+        for (const char* alone : {"RPM\r\n7777\r\n8888\r\n", "Title\tA\r\n7777\t\r\n"})
+            EXPECT_EQ(PasteTextIntoTable(index, QString::fromLatin1(alone)).id(), TypedNumberIds::NothingPasted);
+        EXPECT_TRUE(unchanged());
+        const CoreStatus pasted =
+            PasteTextIntoTable(index, QStringLiteral("Title\tA\tB\r\n%1\t5\t6\r\n").arg(end));
+        ASSERT_TRUE(pasted.ok()) << pasted.Text().toStdString();
+        // The last row: band 2 of entry 1, or entry 1 at band 0.
+        const int e = 1;
+        const int b = viewType == 1 ? 0 : 2;
+        EXPECT_EQ(value(e, b, 0), 5.0);
+        EXPECT_EQ(value(e, b, 1), 6.0);
+        EXPECT_EQ(value(viewType == 1 ? 0 : 1, 0, 0), viewType == 1 ? 0.0 : 100.0) << "the first row is kept";
+    }
+}
+
 // The values of the switchable-axis table, copied with every digit their
 // texts give and pasted back, changed in their last bits through the way
 // back from dB; a byte-order mark refused the paste; a text that fell on no
