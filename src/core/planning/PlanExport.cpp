@@ -6,11 +6,26 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 
+#include <algorithm>
+
 namespace {
 // The texts this file shows.
 constexpr UINT kExcelNotStarted = 7435; // "Failed to run MS-Excel."
 constexpr UINT kWorkbookNotAdded = 7436; // "Failed to add new workbook."
 } // namespace
+
+static_assert(kLongestPlanNameOrComment == CExcelWrapper::kMaxCellText);
+
+QString ShownText(const QString& text, qsizetype longest)
+{
+    if (text.size() <= longest)
+        return text;
+    qsizetype kept = std::max<qsizetype>(0, longest - 1);
+    // A character of two code units is kept whole or left out.
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + QChar(0x2026);
+}
 
 void CheckedCells::Put(int row, int col, const QString& text)
 {

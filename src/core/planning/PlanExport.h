@@ -69,6 +69,15 @@ QString PlanRowCell(const tagHALV_SENSORMAP& row, int columnId, const PlanRowCon
 QStringList PlanRowCells(const tagHALV_SENSORMAP& row, const std::vector<tagCHTABLECOL>& columns,
                          const PlanRowContext& context);
 
+// The longest name and the longest comment a plan keeps: what a cell of the
+// exported workbook holds (CExcelWrapper::kMaxCellText).
+inline constexpr qsizetype kLongestPlanNameOrComment = 32767;
+
+// What a window shows of a stored text: the text itself, or, when it is
+// longer than longest, its first longest - 1 characters and "\u2026"
+// (longest characters in all). The stored text is never changed.
+QString ShownText(const QString& text, qsizetype longest);
+
 // A sheet name from a plan name: ":" "/" "\" "?" "*" "[" "]" removed and
 // cut to 31 characters; an empty result becomes "Plan", and a name in use
 // (compared without case) gets " 2", " 3", ... within the 31 characters.

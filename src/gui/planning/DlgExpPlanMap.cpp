@@ -2,6 +2,7 @@
 
 #include "core/channels/TlxConfig.h"
 #include "core/planning/ExpPlanIO.h"
+#include "core/planning/PlanExport.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXOmraList.h"
 #include "core/planning/TLXSensorMap.h"
@@ -11,6 +12,7 @@
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/planning/DlgExpPlanList.h"
+#include "gui/planning/PlanTextField.h"
 #include "gui/planning/PlanningLinks.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/ControlRules.h"
@@ -115,8 +117,8 @@ CDlgExpPlanMap::CDlgExpPlanMap(CVARNOProject* root, int channelCount, bool planC
     m_grid->SetFontSize(9);
     CreateControls(planControls);
     if (m_name) {
-        m_name->setText(m_work->GetName());
-        m_comment->setText(m_work->GetComment());
+        m_nameField->Show(m_work->GetName());
+        m_commentField->Show(m_work->GetComment());
     }
 
     m_tip = new CZuDataTipCtrl;
@@ -158,6 +160,9 @@ void CDlgExpPlanMap::CreateControls(bool planControls)
         fields->addWidget(new QLabel(ResString(CommentLabel), this));
         fields->addWidget(m_comment, 1);
         layout->addLayout(fields);
+        using namespace PlanTextIds;
+        m_nameField = new CPlanTextField(m_name, NameTooLong, NameShortened, kLongestPlanNameOrComment);
+        m_commentField = new CPlanTextField(m_comment, CommentTooLong, CommentShortened, kLongestPlanNameOrComment);
     }
     auto* tools = new QHBoxLayout;
     addTool(tools, ExpPlanMapCmd::Copy, CopyIcon, CopyTip);
@@ -227,8 +232,8 @@ void CDlgExpPlanMap::SetPlan(CTLXSensorMap* plan)
         m_work->Relink(m_root ? FindBySystemNo(m_root->GetOmraLists(), plan->GetSystemNo()) : nullptr);
     }
     if (m_name) {
-        m_name->setText(m_work->GetName());
-        m_comment->setText(m_work->GetComment());
+        m_nameField->Show(m_work->GetName());
+        m_commentField->Show(m_work->GetComment());
     }
     UpdateControls();
     BuildGrid();
@@ -378,8 +383,8 @@ void CDlgExpPlanMap::ApplyFinal()
     CTLXSensorMapList* plans = m_root ? m_root->GetSensorMapList() : nullptr;
     if (!plans || !m_name)
         return;
-    const QString name = m_name->text();
-    const QString comment = m_comment->text();
+    const QString name = m_nameField->Taken();
+    const QString comment = m_commentField->Taken();
     // An edited plan that was deleted meanwhile is saved as a new one.
     const int mode = m_mode == EditPlan && !m_stored ? NewPlan : m_mode;
     if (mode == NewPlan) {

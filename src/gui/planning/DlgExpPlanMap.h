@@ -20,6 +20,7 @@ class CSXButton;
 class CTLXSensorMap;
 class CVARNOProject;
 class CZuDataTipCtrl;
+class CPlanTextField;
 class QLineEdit;
 class QPushButton;
 
@@ -206,5 +207,7 @@ private:
     CZuDataTipCtrl* m_tip = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_comment = nullptr;
+    CPlanTextField* m_nameField = nullptr;
+    CPlanTextField* m_commentField = nullptr;
     std::vector<std::pair<UINT, QPushButton*>> m_buttons;
 };
