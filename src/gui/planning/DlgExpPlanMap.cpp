@@ -2,6 +2,7 @@
 
 #include "core/channels/TlxConfig.h"
 #include "core/planning/ExpPlanIO.h"
+#include "core/planning/PlanEditing.h"
 #include "core/planning/PlanExport.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXOmraList.h"
@@ -175,6 +176,12 @@ void CDlgExpPlanMap::CreateControls(bool planControls)
         addButton(tools, ExpPlanMapCmd::Units, QString());
     layout->addLayout(tools);
     layout->addWidget(m_grid, 1);
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("shortenedNote"));
+    note->setWordWrap(true);
+    note->hide();
+    layout->addWidget(note);
+    m_note = std::make_unique<CShortenedNote>(note);
 
     auto* row = new QHBoxLayout;
     if (planControls) {
@@ -306,13 +313,24 @@ void CDlgExpPlanMap::RefreshRows()
 {
     CWaitCursor wait;
     const int rows = std::min(m_channelCount, m_work->GetRowArraySize());
+    // A row of an older project may hold a text longer than the plan keeps:
+    // it is shown shortened and said below the grid; the plan keeps it whole.
+    const qsizetype longestSensor = LongestPlanText(2);
+    const qsizetype longestSubsystem = LongestPlanText(11);
+    m_note->Clear();
     for (int r = 0; r < rows; ++r) {
         const tagSENSORMAP& row = m_work->Rows()[static_cast<std::size_t>(r)];
         const int gr = GridRowOf(r);
         const int c = BlockColOf(r);
         const COLORREF color = row.nHighlight ? kRed : kBlack;
-        m_grid->SetTextMatrix(gr, c + 3, row.strSensor);
-        m_grid->SetTextMatrix(gr, c + 4, row.strSubsystem);
+        m_grid->SetTextMatrix(gr, c + 3, ShownText(row.strSensor, longestSensor));
+        m_grid->SetTextMatrix(gr, c + 4, ShownText(row.strSubsystem, longestSubsystem));
+        if (row.strSensor.size() > longestSensor)
+            m_note->Add(PlanTextIds::MapSensorShortened,
+                        {r + 1, static_cast<qint64>(row.strSensor.size()), static_cast<qint64>(longestSensor)});
+        if (row.strSubsystem.size() > longestSubsystem)
+            m_note->Add(PlanTextIds::MapSubsystemShortened,
+                        {r + 1, static_cast<qint64>(row.strSubsystem.size()), static_cast<qint64>(longestSubsystem)});
         m_grid->SetCellForeColor(gr, c + 3, color);
         m_grid->SetCellForeColor(gr, c + 4, color);
     }
@@ -320,6 +338,7 @@ void CDlgExpPlanMap::RefreshRows()
     // subsystem names) widens to them.
     for (int col = 1; col < m_grid->GetCols(); ++col)
         m_grid->FitColumnToCells(col);
+    m_note->Update();
 }
 
 void CDlgExpPlanMap::UpdateControls()

@@ -21,6 +21,7 @@ class CTLXSensorMap;
 class CVARNOProject;
 class CZuDataTipCtrl;
 class CPlanTextField;
+class CShortenedNote;
 class QLineEdit;
 class QPushButton;
 
@@ -209,5 +210,6 @@ private:
     QLineEdit* m_comment = nullptr;
     CPlanTextField* m_nameField = nullptr;
     CPlanTextField* m_commentField = nullptr;
+    std::unique_ptr<CShortenedNote> m_note;
     std::vector<std::pair<UINT, QPushButton*>> m_buttons;
 };

@@ -32,6 +32,10 @@ constexpr UINT CellShortened = 8258;
 constexpr UINT NameShortened = 8259;
 constexpr UINT CommentShortened = 8260;
 constexpr UINT MoreShortened = 8261;
+// A sensor or a subsystem of the plan map ("%d %d %d": the channel, its
+// length, what is shown).
+constexpr UINT MapSensorShortened = 8262;
+constexpr UINT MapSubsystemShortened = 8263;
 } // namespace PlanTextIds
 
 // A field of a plan's name or comment. Show puts a stored text in it: whole,

@@ -261,3 +261,33 @@ TEST_F(PlanStoredTexts, ANameOrCommentLongerThanThePlanKeepsIsRefusedWherePasted
         EXPECT_TRUE(env.ui().Messages().empty());
     }
 }
+
+// An older project's plan map with a sensor longer than a sensor ID and a
+// subsystem longer than a cell keeps: the map shows each shortened and says
+// so below the grid; the plan keeps them whole.
+TEST_F(PlanStoredTexts, ThePlanMapShowsLongStoredRowsShortenedAndKeepsThemWhole)
+{
+    const QString name = QStringLiteral("Map");
+    CTLXSensorMap* map = root->GetSensorMapList()->AddMap(0, &name);
+    ASSERT_NE(map, nullptr);
+    const QString sensor(300, QLatin1Char('S'));
+    const QString subsystem(40000, QLatin1Char('B'));
+    map->SetRowSensor(0, sensor);
+    map->SetRowSubsystem(0, subsystem);
+    CDlgExpPlanList::ShowExpPlanList(root, nullptr)->OpenPlanMap(CDlgExpPlanMap::EditPlan, map);
+    CDlgExpPlanMap* window = CDlgExpPlanMap::Instance();
+    ASSERT_NE(window, nullptr);
+    QStringList shown;
+    for (int r = 0; r < window->Grid()->GetRows(); ++r)
+        for (int c = 0; c < window->Grid()->GetCols(); ++c)
+            if (window->Grid()->GetTextMatrix(r, c).size() > 200)
+                shown << window->Grid()->GetTextMatrix(r, c);
+    EXPECT_EQ(shown, (QStringList{Shortened(QLatin1Char('S'), 255), Shortened(QLatin1Char('B'), 32767)}));
+    EXPECT_EQ(NoteOf(window),
+              QStringLiteral("The sensor of channel 1 has 300 characters and is shown shortened to 255; the plan keeps "
+                             "it whole.\n"
+                             "The subsystem of channel 1 has 40000 characters and is shown shortened to 32767; the plan "
+                             "keeps it whole."));
+    EXPECT_EQ(map->Rows()[0].strSensor, sensor);
+    EXPECT_EQ(map->Rows()[0].strSubsystem, subsystem);
+}

@@ -3,9 +3,11 @@
 // layout title, and a plan's name, comment, sensor and subsystem. Times
 //   options: the channel-list options made, shown and painted;
 //   editor:  the plan editor opened on the plan, shown and painted;
-// against the floor of one pass over the same texts (each copied once).
-// Prints the best of three runs and the ratios options / floor and
-// editor / floor; for windows that show such a text shortened, both stay
+//   map:     the plan map opened on a map of the same texts, shown and
+//            painted;
+// against the floor of one pass over the same texts (five copies of one).
+// Prints the best of three runs and the ratios options / floor,
+// editor / floor and map / floor; for windows that show such a text shortened, both stay
 // small and do not grow with the size. Runs on the offscreen platform
 // unless another is chosen; the settings go to a temporary folder.
 //   bench_plantext [megabytes]
@@ -14,6 +16,9 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
+#include "core/planning/TLXSensorMapList.h"
+#include "gui/planning/DlgExpPlanList.h"
+#include "gui/planning/DlgExpPlanMap.h"
 #include "gui/planning/PlanDialogs.h"
 #include "gui/planning/PlanOptionDialogs.h"
 #include "platform/ScopedHook.h"
@@ -88,6 +93,13 @@ int main(int argc, char** argv)
     plan->SetRowSensor(0, text);
     plan->SetRowSubsystem(0, text);
 
+    const QString mapName = QStringLiteral("Map");
+    CTLXSensorMap* map = doc.GetProject()->GetSensorMapList()->AddMap(0, &mapName);
+    map->SetName(text);
+    map->SetComment(text);
+    map->SetRowSensor(0, text);
+    map->SetRowSubsystem(0, text);
+
     const int runs = 3;
     QString copy;
     const double floor = Best(runs, [&] {
@@ -114,11 +126,26 @@ int main(int argc, char** argv)
         DestroyPlanDialogs();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
+    const double mapWindow = Best(runs, [&] {
+        CDlgExpPlanList::ShowExpPlanList(doc.GetProject(), nullptr)->OpenPlanMap(CDlgExpPlanMap::EditPlan, map);
+        CDlgExpPlanMap* window = CDlgExpPlanMap::Instance();
+        if (!window)
+            return;
+        window->show();
+        QCoreApplication::processEvents();
+        const QPixmap painted = window->grab();
+        (void)painted; // painted for the timing only
+        CDlgExpPlanMap::DestroyInstance();
+        CDlgExpPlanList::DestroyInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
     std::printf("texts of %lld characters (best of %d runs)\n", static_cast<long long>(length), runs);
-    std::printf("floor   %.4f s (the texts copied once)\n", floor);
+    std::printf("floor   %.4f s (five copies of the text)\n", floor);
     std::printf("options %.4f s\n", options);
     std::printf("editor  %.4f s\n", editor);
+    std::printf("map     %.4f s\n", mapWindow);
     PrintRatio("plantext.options_over_floor", options / floor);
     PrintRatio("plantext.editor_over_floor", editor / floor);
+    PrintRatio("plantext.map_over_floor", mapWindow / floor);
     return 0;
 }
