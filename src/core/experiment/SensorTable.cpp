@@ -26,6 +26,29 @@ QString SensorNotFoundText(const QString& sensorId)
     return Sprintf(QStringLiteral("Sensor not found.\n\nSensor ID: %s"), {sensorId});
 }
 
+QStringList MissingBundleMembers(const CSensorBundle* bundle, const CSensorProject* sensors)
+{
+    QStringList missing;
+    if (!bundle)
+        return missing;
+    for (const QString& id : bundle->GetSensorIDs())
+        if (!id.isEmpty() && !(sensors && sensors->FindSensor(id)))
+            missing << id;
+    return missing;
+}
+
+CoreStatus TellMissingBundleMembers(const std::vector<CSensorBundle*>& bundles, const CSensorProject* sensors)
+{
+    CoreStatus told;
+    for (const CSensorBundle* bundle : bundles) {
+        const QStringList missing = MissingBundleMembers(bundle, sensors);
+        if (!missing.isEmpty())
+            told = std::move(told).Then(
+                CoreStatus::Done(BundleMembersMissing, {bundle->GetName(), missing.join(QStringLiteral(", "))}));
+    }
+    return told;
+}
+
 int ExpectedSensorUnitCode(const IProjectRoot* root, const QString& subsystem)
 {
     const CModelData* model = root ? root->GetModelData() : nullptr;

@@ -39,10 +39,24 @@ constexpr UINT WrongUnitCode = 23202;
 // A local point without a unit channel, or on a channel the project does
 // not have ("%s": subsystem, "%d": local-point number).
 constexpr UINT NoChannel = 23203;
+// A chosen bundle names sensors the database does not hold ("%s %s": the
+// bundle, the IDs): their channels are not set up.
+constexpr UINT BundleMembersMissing = 8252;
+// The header of the column of the bundle selection that names them.
+constexpr UINT MissingMembersHeader = 8253;
 } // namespace SensorTableIds
 
 // "Sensor not found.\n\nSensor ID: %s" with the ID.
 QString SensorNotFoundText(const QString& sensorId);
+
+// The sensor IDs of the bundle that the database does not hold (a row of
+// the sensor file that was not read, say), in bundle order; an empty ID,
+// which only keeps a place, is none.
+QStringList MissingBundleMembers(const CSensorBundle* bundle, const CSensorProject* sensors);
+// Done; telling, for each of the bundles that names sensors the database
+// does not hold, the bundle and those IDs (BundleMembersMissing, the IDs
+// joined with ", "): the measurement is set up without their channels.
+CoreStatus TellMissingBundleMembers(const std::vector<CSensorBundle*>& bundles, const CSensorProject* sensors);
 
 // The unit code the sensors of a subsystem must have: 7 (acceleration) for
 // a structural subsystem - the model types it below 5, or does not know

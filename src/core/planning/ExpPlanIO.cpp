@@ -123,13 +123,14 @@ CoreStatus CExpPlanIO::Export(const QString& path)
     CExcelWrapper excel;
     excel.Create(TRUE);
     excel.Open();
+    CheckedCells cells(excel);
     const int S = m_nSlotCount;
 
     excel.AddSheet(QString::fromLatin1(kUnitSheet), excel.GetSheetCount());
-    excel.SetCellText(3, 2, QStringLiteral("Max CH#"));
-    excel.SetCellText(3, 3, Dec(m_nChannelCount));
-    excel.SetCellText(4, 2, QStringLiteral("Max TLX Slot#"));
-    excel.SetCellText(4, 3, Dec(S));
+    cells.Put(3, 2, QStringLiteral("Max CH#"));
+    cells.Put(3, 3, Dec(m_nChannelCount));
+    cells.Put(4, 2, QStringLiteral("Max TLX Slot#"));
+    cells.Put(4, 3, Dec(S));
     // A list has 32 slots: the rows of slots beyond them stay empty, and
     // rows beyond the sheet's last are not written.
     const int slotRows = std::min(S, static_cast<int>(CTLXOmraList::kSlots));
@@ -139,26 +140,26 @@ CoreStatus CExpPlanIO::Export(const QString& path)
         if (header > kMaxWorkbookRows)
             break;
         const int h = static_cast<int>(header);
-        excel.SetCellText(h, 2, Dec(list->GetSystemNo()));
+        cells.Put(h, 2, Dec(list->GetSystemNo()));
         for (int p = 0; p < CTLXOmraList::kPositions; ++p)
-            excel.SetCellText(h, 3 + p, Sprintf(QStringLiteral("OMRA #%1d"), {p + 1}));
+            cells.Put(h, 3 + p, Sprintf(QStringLiteral("OMRA #%1d"), {p + 1}));
         for (int s = 0; s < slotRows && h + 1 + s <= kMaxWorkbookRows; ++s) {
-            excel.SetCellText(h + 1 + s, 2, SlotLabel(s));
+            cells.Put(h + 1 + s, 2, SlotLabel(s));
             for (int p = 0; p < CTLXOmraList::kPositions; ++p)
-                excel.SetCellText(h + 1 + s, 3 + p, list->GetText(s, p));
+                cells.Put(h + 1 + s, 3 + p, list->GetText(s, p));
         }
         header += static_cast<qint64>(S) + 2;
     }
 
     excel.AddSheet(QString::fromLatin1(kLocalPointSheet), excel.GetSheetCount());
-    excel.SetCellText(2, 2, QStringLiteral("Subsystem"));
+    cells.Put(2, 2, QStringLiteral("Subsystem"));
     for (int k = 1; k <= 60; ++k)
-        excel.SetCellText(2, 2 + k, Sprintf(QStringLiteral("LP#%02d"), {k}));
+        cells.Put(2, 2 + k, Sprintf(QStringLiteral("LP#%02d"), {k}));
     if (const CSensorAssignment* assignment = m_root.GetSensorAssignment()) {
         for (int j = 0; j < assignment->GetCount(); ++j) {
-            excel.SetCellText(3 + j, 2, assignment->GetSubsystemName(j));
+            cells.Put(3 + j, 2, assignment->GetSubsystemName(j));
             for (int k = 0; k < assignment->GetLocalPointCount(j); ++k)
-                excel.SetCellText(3 + j, 3 + k, assignment->GetLocalPoint(j, k));
+                cells.Put(3 + j, 3 + k, assignment->GetLocalPoint(j, k));
         }
     }
 
@@ -166,17 +167,17 @@ CoreStatus CExpPlanIO::Export(const QString& path)
     const QStringList titles = {QStringLiteral("Name"), QStringLiteral("OMRA"), QStringLiteral("CH"),
                                 QStringLiteral("Group"), QStringLiteral("Comments")};
     for (int c = 0; c < titles.size(); ++c)
-        excel.SetCellText(2, 2 + c, titles[c]);
+        cells.Put(2, 2 + c, titles[c]);
     const CTLXSensorMapList* plans = m_root.GetSensorMapList();
     const int planCount = plans ? plans->GetCount() : 0;
     QStringList planNames;
     for (int i = 0; i < planCount; ++i) {
         const CTLXSensorMap* plan = plans->GetMap(i);
-        excel.SetCellText(3 + i, 2, plan->GetName());
-        excel.SetCellText(3 + i, 3, Dec(plan->GetUsedUnitCount()));
-        excel.SetCellText(3 + i, 4, Dec(plan->GetUsedRowCount()));
-        excel.SetCellText(3 + i, 5, Dec(plan->GetSystemNo()));
-        excel.SetCellText(3 + i, 6, plan->GetComment());
+        cells.Put(3 + i, 2, plan->GetName());
+        cells.Put(3 + i, 3, Dec(plan->GetUsedUnitCount()));
+        cells.Put(3 + i, 4, Dec(plan->GetUsedRowCount()));
+        cells.Put(3 + i, 5, Dec(plan->GetSystemNo()));
+        cells.Put(3 + i, 6, plan->GetComment());
         planNames << plan->GetName();
     }
 
@@ -195,16 +196,18 @@ CoreStatus CExpPlanIO::Export(const QString& path)
                 const int row0 = 3 + line;
                 const int col = 2 + kBlockColumns * b;
                 if (r % kRowsPerSlot == 0)
-                    excel.SetCellText(row0, col, SlotLabel(row.nSlot));
+                    cells.Put(row0, col, SlotLabel(row.nSlot));
                 if (r % 2 == 0)
-                    excel.SetCellText(row0, col + 1, row.strUnit);
-                excel.SetCellText(row0, col + 2, Dec(row.nChannel + 1));
-                excel.SetCellText(row0, col + 3, row.strSensor);
-                excel.SetCellText(row0, col + 4, row.strSubsystem);
+                    cells.Put(row0, col + 1, row.strUnit);
+                cells.Put(row0, col + 2, Dec(row.nChannel + 1));
+                cells.Put(row0, col + 3, row.strSensor);
+                cells.Put(row0, col + 4, row.strSubsystem);
             }
         }
     }
 
+    if (cells.Refused())
+        return cells.Status(path);
     if (!excel.SaveAs(path, CExcelWrapper::kFormatWorkbookNormal))
         return CoreStatus::Failed(PlanningIds::WorkbookNotWritten, {path}).WithDetail(excel.GetLastReason());
     return {};

@@ -35,7 +35,8 @@ public:
     CExpPlanIO& operator=(const CExpPlanIO&) = delete;
 
     // Writes the workbook; failed, naming the file and why, when it cannot
-    // be saved.
+    // be saved, or naming the sheet, row and column of a text a workbook
+    // cell cannot hold (CheckedCells), nothing written.
     CoreStatus Export(const QString& path);
     // Reads the whole workbook first; only when every sheet was read are the
     // channel count, the unit lists, the local points of the subsystems it

@@ -6,11 +6,48 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 
+#include <algorithm>
+
 namespace {
 // The texts this file shows.
 constexpr UINT kExcelNotStarted = 7435; // "Failed to run MS-Excel."
 constexpr UINT kWorkbookNotAdded = 7436; // "Failed to add new workbook."
 } // namespace
+
+static_assert(kLongestPlanNameOrComment == CExcelWrapper::kMaxCellText);
+
+QString ShownText(const QString& text, qsizetype longest)
+{
+    if (text.size() <= longest)
+        return text;
+    qsizetype kept = std::max<qsizetype>(0, longest - 1);
+    // A character of two code units is kept whole or left out.
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + QChar(0x2026);
+}
+
+void CheckedCells::Put(int row, int col, const QString& text)
+{
+    if (m_excel.SetCellText(row, col, text) || m_refused)
+        return;
+    m_refused = true;
+    m_sheet = m_excel.GetSheetName();
+    m_row = row;
+    m_col = col;
+    m_length = text.size();
+}
+
+CoreStatus CheckedCells::Status(const QString& path) const
+{
+    if (!m_refused)
+        return {};
+    if (m_length > CExcelWrapper::kMaxCellText)
+        return CoreStatus::Failed(PlanningIds::CellTextTooLong,
+                                  {path, m_sheet, m_row, m_col, static_cast<qint64>(m_length),
+                                   static_cast<int>(CExcelWrapper::kMaxCellText)});
+    return CoreStatus::Failed(PlanningIds::CellNotWritten, {path, m_sheet, m_row, m_col});
+}
 
 int PlanRowLocalPoint(const tagHALV_SENSORMAP& row, const PlanRowContext& c)
 {
@@ -108,6 +145,7 @@ CoreStatus CExportExpPlanToExcel::Export(const QString& path)
         return CoreStatus::Failed(kExcelNotStarted);
     if (!excel.Open())
         return CoreStatus::Failed(kWorkbookNotAdded);
+    CheckedCells cells(excel);
     QStringList names;
     for (int i = 0; i < excel.GetSheetCount(); ++i) {
         excel.ActivateSheetByIndex(i);
@@ -117,19 +155,19 @@ CoreStatus CExportExpPlanToExcel::Export(const QString& path)
     // The subsystem list.
     excel.AddSheet(QStringLiteral("SS List"), excel.GetSheetCount());
     names << QStringLiteral("SS List");
-    excel.SetCellText(2, 3, QStringLiteral("Subystem List"));
-    excel.SetCellText(4, 2, QStringLiteral("No."));
-    excel.SetCellText(4, 3, QStringLiteral("Subsystem"));
-    excel.SetCellText(4, 4, QStringLiteral("Short Name"));
-    excel.SetCellText(4, 5, QStringLiteral("Mass[Kg]/Volume[m3]"));
+    cells.Put(2, 3, QStringLiteral("Subystem List"));
+    cells.Put(4, 2, QStringLiteral("No."));
+    cells.Put(4, 3, QStringLiteral("Subsystem"));
+    cells.Put(4, 4, QStringLiteral("Short Name"));
+    cells.Put(4, 5, QStringLiteral("Mass[Kg]/Volume[m3]"));
     excel.SetInteriorColor(4, 2, 4, 5, 40);
     excel.SetFontBold(4, 2, 4, 5, TRUE);
     int row = 5;
     for (std::size_t i = 0; i < m_subsystems.size(); ++i, ++row) {
-        excel.SetCellText(row, 2, Sprintf(QStringLiteral("%d"), {static_cast<int>(i) + 1}));
-        excel.SetCellText(row, 3, m_subsystems[i].name);
-        excel.SetCellText(row, 4, m_subsystems[i].shortName);
-        excel.SetCellText(row, 5, Sprintf(QStringLiteral("%g"), {m_subsystems[i].massOrVolume}));
+        cells.Put(row, 2, Sprintf(QStringLiteral("%d"), {static_cast<int>(i) + 1}));
+        cells.Put(row, 3, m_subsystems[i].name);
+        cells.Put(row, 4, m_subsystems[i].shortName);
+        cells.Put(row, 5, Sprintf(QStringLiteral("%g"), {m_subsystems[i].massOrVolume}));
     }
     for (int edge : {CExcelWrapper::kEdgeLeft, CExcelWrapper::kEdgeTop, CExcelWrapper::kEdgeBottom,
                      CExcelWrapper::kEdgeRight, CExcelWrapper::kInsideVertical, CExcelWrapper::kInsideHorizontal})
@@ -147,14 +185,14 @@ CoreStatus CExportExpPlanToExcel::Export(const QString& path)
         if (!excel.AddSheet(sheet, excel.GetSheetCount()))
             continue;
         names << sheet;
-        excel.SetCellText(2, 3, plan->GetName());
-        excel.SetCellText(2, 4, plan->GetComment());
-        excel.SetCellText(4, 2, QStringLiteral("CH."));
+        cells.Put(2, 3, plan->GetName());
+        cells.Put(2, 4, plan->GetComment());
+        cells.Put(4, 2, QStringLiteral("CH."));
         excel.SetInteriorColor(4, 2, 4, 2, 15);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const int col = 3 + static_cast<int>(c);
             const int id = columns[c].nID;
-            excel.SetCellText(4, col, columns[c].strTitle);
+            cells.Put(4, col, columns[c].strTitle);
             excel.SetInteriorColor(4, col, 4, col, id == 1 ? 45 : (id == 11 || id == 12) ? 15 : 35);
         }
         excel.SetFontBold(4, 2, 4, lastColumn, TRUE);
@@ -164,10 +202,10 @@ CoreStatus CExportExpPlanToExcel::Export(const QString& path)
         const int last = 4 + static_cast<int>(rows.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const int line = 5 + static_cast<int>(r);
-            excel.SetCellText(line, 2, Sprintf(QStringLiteral("%d"), {rows[r].nRow + 1}));
-            const QStringList cells = PlanRowCells(rows[r], columns, m_context);
-            for (qsizetype c = 0; c < cells.size(); ++c)
-                excel.SetCellText(line, 3 + static_cast<int>(c), cells[c]);
+            cells.Put(line, 2, Sprintf(QStringLiteral("%d"), {rows[r].nRow + 1}));
+            const QStringList texts = PlanRowCells(rows[r], columns, m_context);
+            for (qsizetype c = 0; c < texts.size(); ++c)
+                cells.Put(line, 3 + static_cast<int>(c), texts[c]);
         }
         if (last >= 5) {
             excel.SetInteriorColor(5, 2, last, 2, 15);
@@ -182,6 +220,8 @@ CoreStatus CExportExpPlanToExcel::Export(const QString& path)
         }
         excel.AutoFitColumns(2, lastColumn);
     }
+    if (cells.Refused())
+        return cells.Status(path);
     if (!excel.SaveAs(path, CExcelWrapper::kFormatWorkbookNormal))
         return CoreStatus::Failed(PlanningIds::WorkbookNotWritten, {path}).WithDetail(excel.GetLastReason());
     return {};

@@ -1,6 +1,7 @@
 #include "gui/experiment/DlgSelectBundle.h"
 
 #include "core/channels/Sensor.h"
+#include "core/experiment/SensorTable.h"
 #include "gui/ui/DataExchange.h"
 #include "platform/Resources.h"
 
@@ -20,8 +21,8 @@ CDlgSelectBundle::CDlgSelectBundle(QWidget* parent) : QDialog(parent), m_list(ne
     setWindowTitle(ResString(kBundleCaption));
     ddx::Name(m_list, "list", 1000);
     m_list->setRootIsDecorated(false);
-    m_list->setColumnCount(1);
-    m_list->setHeaderLabels({QStringLiteral("Bundle")});
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({QStringLiteral("Bundle"), ResString(SensorTableIds::MissingMembersHeader)});
     m_list->header()->resizeSection(0, 100);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSelectBundle::accept);
@@ -29,7 +30,7 @@ CDlgSelectBundle::CDlgSelectBundle(QWidget* parent) : QDialog(parent), m_list(ne
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addWidget(buttons);
-    resize(220, 300);
+    resize(360, 300);
 }
 
 void CDlgSelectBundle::SetCandidates(const std::vector<CSensorBundle*>& bundles)
@@ -44,6 +45,12 @@ void CDlgSelectBundle::SetSelection(const std::vector<CSensorBundle*>& bundles)
     OnInitDialog();
 }
 
+void CDlgSelectBundle::SetSensorDatabase(const CSensorProject* sensors)
+{
+    m_sensors = sensors;
+    OnInitDialog();
+}
+
 int CDlgSelectBundle::GetSelection(std::vector<CSensorBundle*>& bundles) const
 {
     bundles.insert(bundles.end(), m_selection.begin(), m_selection.end());
@@ -54,7 +61,8 @@ void CDlgSelectBundle::OnInitDialog()
 {
     m_list->clear();
     for (CSensorBundle* bundle : m_offered) {
-        auto* row = new QTreeWidgetItem(m_list, {bundle ? bundle->GetName() : QString()});
+        const QString missing = m_sensors ? MissingBundleMembers(bundle, m_sensors).join(QStringLiteral(", ")) : QString();
+        auto* row = new QTreeWidgetItem(m_list, {bundle ? bundle->GetName() : QString(), missing});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(bundle)));
         const bool ticked = std::find(m_selection.begin(), m_selection.end(), bundle) != m_selection.end();

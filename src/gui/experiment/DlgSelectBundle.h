@@ -2,7 +2,8 @@
 // The small modal dialog in which the user ticks the sensor bundles a
 // subsystem uses: the subsystem-sensor table offers the bundles the
 // subsystem may use, the ones it uses now shown ticked, and reads back the
-// ticked ones in the order they were offered.
+// ticked ones in the order they were offered. A bundle that names sensors
+// the sensor database does not hold shows them beside its name.
 #include "platform/Types.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class CSensorBundle;
+class CSensorProject;
 class QTreeWidget;
 
 class CDlgSelectBundle : public QDialog {
@@ -23,6 +25,9 @@ public:
     void SetCandidates(const std::vector<CSensorBundle*>& bundles);
     // Appends to the selection (shown ticked).
     void SetSelection(const std::vector<CSensorBundle*>& bundles);
+    // The database the bundles' sensors are looked up in: the IDs it does
+    // not hold are shown in the second column of the bundle's row.
+    void SetSensorDatabase(const CSensorProject* sensors);
     // Appends the selection to the array; gives its new size.
     int GetSelection(std::vector<CSensorBundle*>& bundles) const;
 
@@ -37,4 +42,5 @@ private:
     QTreeWidget* m_list;
     std::vector<CSensorBundle*> m_offered;
     std::vector<CSensorBundle*> m_selection;
+    const CSensorProject* m_sensors = nullptr;
 };

@@ -210,6 +210,7 @@ void CDlgSubsystemSensorTable::ChooseBundles(int i)
     std::vector<CSensorBundle*> present;
     s->GetBundles(present);
     CDlgSelectBundle dialog(this);
+    dialog.SetSensorDatabase(s->m_pSensors);
     dialog.SetCandidates(candidates);
     dialog.SetSelection(present);
     if (RunDialog(dialog) != QDialog::Accepted)
@@ -221,6 +222,8 @@ void CDlgSubsystemSensorTable::ChooseBundles(int i)
         EmptyChannelChoice();
     FillSubsystemList();
     FillGrid();
+    // The chosen bundles' sensors the database does not hold get no channel.
+    ShowStatus(TellMissingBundleMembers(chosen, s->m_pSensors), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CDlgSubsystemSensorTable::EmptyChannelChoice()

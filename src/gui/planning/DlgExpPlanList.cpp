@@ -10,6 +10,7 @@
 #include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/planning/DlgExpPlanCableMap.h"
 #include "gui/planning/DlgExpPlanMap.h"
+#include "gui/planning/PlanTextField.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/KeyedWindows.h"
@@ -158,11 +159,11 @@ void CDlgExpPlanList::RefreshRow(int row, int planIndex, const CTLXSensorMap& pl
     QTreeWidgetItem* item = m_list->topLevelItem(row);
     if (!item)
         return;
-    item->setText(0, plan.GetName());
+    SetPlanTextCell(item, 0, plan.GetName(), PlanTextIds::NameShortened);
     item->setText(1, Sprintf(QStringLiteral("%d"), {plan.GetUsedUnitCount()}));
     item->setText(2, Sprintf(QStringLiteral("%d"), {plan.GetUsedRowCount()}));
     item->setText(3, FormatResString(SystemText, {plan.GetSystemNo()}));
-    item->setText(4, plan.GetComment());
+    SetPlanTextCell(item, 4, plan.GetComment(), PlanTextIds::CommentShortened);
     item->setData(0, Qt::UserRole, planIndex);
 }
 

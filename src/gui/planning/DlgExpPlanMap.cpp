@@ -4,6 +4,8 @@
 #include "core/channels/TlxConfig.h"
 #include "core/elements/ZuStringList.h"
 #include "core/planning/ExpPlanIO.h"
+#include "core/planning/PlanEditing.h"
+#include "core/planning/PlanExport.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXOmraList.h"
 #include "core/planning/TLXSensorMap.h"
@@ -13,6 +15,7 @@
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/planning/DlgExpPlanList.h"
+#include "gui/planning/PlanTextField.h"
 #include "gui/planning/PlanningLinks.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/ControlRules.h"
@@ -118,8 +121,8 @@ CDlgExpPlanMap::CDlgExpPlanMap(CVARNOProject* root, int channelCount, bool planC
     m_grid->SetFontSize(9);
     CreateControls(planControls);
     if (m_name) {
-        m_name->setText(m_work->GetName());
-        m_comment->setText(m_work->GetComment());
+        m_nameField->Show(m_work->GetName());
+        m_commentField->Show(m_work->GetComment());
     }
 
     m_tip = new CZuDataTipCtrl;
@@ -161,6 +164,9 @@ void CDlgExpPlanMap::CreateControls(bool planControls)
         fields->addWidget(new QLabel(ResString(CommentLabel), this));
         fields->addWidget(m_comment, 1);
         layout->addLayout(fields);
+        using namespace PlanTextIds;
+        m_nameField = new CPlanTextField(m_name, NameTooLong, NameShortened, kLongestPlanNameOrComment);
+        m_commentField = new CPlanTextField(m_comment, CommentTooLong, CommentShortened, kLongestPlanNameOrComment);
     }
     auto* tools = new QHBoxLayout;
     addTool(tools, ExpPlanMapCmd::Copy, CopyIcon, CopyTip);
@@ -173,6 +179,12 @@ void CDlgExpPlanMap::CreateControls(bool planControls)
         addButton(tools, ExpPlanMapCmd::Units, QString());
     layout->addLayout(tools);
     layout->addWidget(m_grid, 1);
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("shortenedNote"));
+    note->setWordWrap(true);
+    note->hide();
+    layout->addWidget(note);
+    m_note = std::make_unique<CShortenedNote>(note);
 
     auto* row = new QHBoxLayout;
     if (planControls) {
@@ -230,8 +242,8 @@ void CDlgExpPlanMap::SetPlan(CTLXSensorMap* plan)
         m_work->Relink(m_root ? FindBySystemNo(m_root->GetOmraLists(), plan->GetSystemNo()) : nullptr);
     }
     if (m_name) {
-        m_name->setText(m_work->GetName());
-        m_comment->setText(m_work->GetComment());
+        m_nameField->Show(m_work->GetName());
+        m_commentField->Show(m_work->GetComment());
     }
     UpdateControls();
     BuildGrid();
@@ -305,13 +317,24 @@ void CDlgExpPlanMap::RefreshRows()
 {
     CWaitCursor wait;
     const int rows = std::min(m_channelCount, m_work->GetRowArraySize());
+    // A row of an older project may hold a text longer than the plan keeps:
+    // it is shown shortened and said below the grid; the plan keeps it whole.
+    const qsizetype longestSensor = LongestPlanText(2);
+    const qsizetype longestSubsystem = LongestPlanText(11);
+    m_note->Clear();
     for (int r = 0; r < rows; ++r) {
         const tagSENSORMAP& row = m_work->Rows()[static_cast<std::size_t>(r)];
         const int gr = GridRowOf(r);
         const int c = BlockColOf(r);
         const COLORREF color = row.nHighlight ? kRed : kBlack;
-        m_grid->SetTextMatrix(gr, c + 3, row.strSensor);
-        m_grid->SetTextMatrix(gr, c + 4, row.strSubsystem);
+        m_grid->SetTextMatrix(gr, c + 3, ShownText(row.strSensor, longestSensor));
+        m_grid->SetTextMatrix(gr, c + 4, ShownText(row.strSubsystem, longestSubsystem));
+        if (row.strSensor.size() > longestSensor)
+            m_note->Add(PlanTextIds::MapSensorShortened,
+                        {r + 1, static_cast<qint64>(row.strSensor.size()), static_cast<qint64>(longestSensor)});
+        if (row.strSubsystem.size() > longestSubsystem)
+            m_note->Add(PlanTextIds::MapSubsystemShortened,
+                        {r + 1, static_cast<qint64>(row.strSubsystem.size()), static_cast<qint64>(longestSubsystem)});
         m_grid->SetCellForeColor(gr, c + 3, color);
         m_grid->SetCellForeColor(gr, c + 4, color);
     }
@@ -319,6 +342,7 @@ void CDlgExpPlanMap::RefreshRows()
     // subsystem names) widens to them.
     for (int col = 1; col < m_grid->GetCols(); ++col)
         m_grid->FitColumnToCells(col);
+    m_note->Update();
 }
 
 void CDlgExpPlanMap::UpdateControls()
@@ -382,8 +406,8 @@ void CDlgExpPlanMap::ApplyFinal()
     CTLXSensorMapList* plans = m_root ? m_root->GetSensorMapList() : nullptr;
     if (!plans || !m_name)
         return;
-    const QString name = m_name->text();
-    const QString comment = m_comment->text();
+    const QString name = m_nameField->Taken();
+    const QString comment = m_commentField->Taken();
     // An edited plan that was deleted meanwhile is saved as a new one.
     const int mode = m_mode == EditPlan && !m_stored ? NewPlan : m_mode;
     if (mode == NewPlan) {

@@ -20,6 +20,8 @@ class CSXButton;
 class CTLXSensorMap;
 class CVARNOProject;
 class CZuDataTipCtrl;
+class CPlanTextField;
+class CShortenedNote;
 class QLineEdit;
 class QPushButton;
 
@@ -206,5 +208,8 @@ private:
     CZuDataTipCtrl* m_tip = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_comment = nullptr;
+    CPlanTextField* m_nameField = nullptr;
+    CPlanTextField* m_commentField = nullptr;
+    std::unique_ptr<CShortenedNote> m_note;
     std::vector<std::pair<UINT, QPushButton*>> m_buttons;
 };

@@ -12,6 +12,7 @@
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/planning/PlanOptionDialogs.h"
+#include "gui/planning/PlanTextField.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/EmbeddedGridWnd.h"
@@ -157,8 +158,17 @@ CDlgHALVExpPlan::CDlgHALVExpPlan(CExtUFDaqProject* project, QWidget* parent, boo
         fields->addWidget(new QLabel(ResString(CommentLabel), this));
         fields->addWidget(m_comment, 1);
         layout->addLayout(fields);
+        using namespace PlanTextIds;
+        m_nameField = new CPlanTextField(m_name, NameTooLong, NameShortened, kLongestPlanNameOrComment);
+        m_commentField = new CPlanTextField(m_comment, CommentTooLong, CommentShortened, kLongestPlanNameOrComment);
     }
     layout->addWidget(m_grid, 1);
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("shortenedNote"));
+    note->setWordWrap(true);
+    note->hide();
+    layout->addWidget(note);
+    m_note = std::make_unique<CShortenedNote>(note);
     auto* row = new QHBoxLayout;
     const auto run = [this](UINT id) { ExecuteCommand(id); };
     if (!holding) {
@@ -224,8 +234,8 @@ void CDlgHALVExpPlan::Start()
             }
         }
         const bool edit = m_mode == EditOfPlan && m_edited;
-        m_name->setText(edit ? m_edited->GetName() : m_work->GetName());
-        m_comment->setText(edit ? m_edited->GetComment() : m_work->GetComment());
+        m_nameField->Show(edit ? m_edited->GetName() : m_work->GetName());
+        m_commentField->Show(edit ? m_edited->GetComment() : m_work->GetComment());
     }
     BuildGrid();
     for (const auto& [bid, button] : m_buttons)
@@ -288,7 +298,9 @@ void CDlgHALVExpPlan::BuildGrid()
     m_grid->SetTextMatrix(0, 0, QStringLiteral("CH."));
     for (std::size_t c = 0; c < m_columns.size(); ++c) {
         const int col = static_cast<int>(c) + 1;
-        m_grid->SetTextMatrix(0, col, m_columns[c].strTitle);
+        // A title from the settings or an older project may be longer than
+        // a title keeps: it is shown shortened.
+        m_grid->SetTextMatrix(0, col, ShownText(m_columns[c].strTitle, kLongestLayoutTitle));
         if (m_columns[c].nID == 0) {
             m_grid->SetColWidth(col, m_grid->PixelsToTwipsX(50));
             m_grid->SetCellBackColor(0, col, kLightGreen);
@@ -301,6 +313,7 @@ void CDlgHALVExpPlan::BuildGrid()
         FillRow(r);
     }
     m_grid->SetRedraw(true);
+    UpdateNote();
 }
 
 void CDlgHALVExpPlan::FillRow(int row)
@@ -308,15 +321,46 @@ void CDlgHALVExpPlan::FillRow(int row)
     tagHALV_SENSORMAP data;
     if (!m_work->GetRow(row, data))
         return;
+    // A row of an older project may hold a text longer than the plan keeps:
+    // it is shown shortened, and the plan keeps it whole.
     const QStringList cells = PlanRowCells(data, m_columns, m_context);
     for (qsizetype c = 0; c < cells.size(); ++c)
-        m_grid->SetTextMatrix(row + 1, static_cast<int>(c) + 1, cells[c]);
+        m_grid->SetTextMatrix(row + 1, static_cast<int>(c) + 1,
+                              ShownText(cells[c], LongestPlanText(m_columns[static_cast<std::size_t>(c)].nID)));
 }
 
 void CDlgHALVExpPlan::RefreshRows()
 {
     for (int r = 0; r < m_work->GetRowCount(); ++r)
         FillRow(r);
+    UpdateNote();
+}
+
+void CDlgHALVExpPlan::UpdateNote()
+{
+    using namespace PlanTextIds;
+    m_note->Clear();
+    for (const CPlanTextField* field : {m_nameField, m_commentField})
+        if (field && field->IsShortened())
+            m_note->Add(field == m_nameField ? NameShortened : CommentShortened,
+                        {static_cast<qint64>(field->StoredLength()), static_cast<qint64>(field->Longest())});
+    for (std::size_t c = 0; c < m_columns.size(); ++c)
+        if (const qsizetype length = m_columns[c].strTitle.size(); length > kLongestLayoutTitle)
+            m_note->Add(ColumnTitleShortened, {static_cast<int>(c) + 1, static_cast<qint64>(length),
+                                               static_cast<qint64>(kLongestLayoutTitle)});
+    for (int r = 0; r < m_work->GetRowCount(); ++r) {
+        tagHALV_SENSORMAP data;
+        if (!m_work->GetRow(r, data))
+            continue;
+        const QStringList cells = PlanRowCells(data, m_columns, m_context);
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const qsizetype longest = LongestPlanText(m_columns[static_cast<std::size_t>(c)].nID);
+            if (cells[c].size() > longest)
+                m_note->Add(CellShortened, {r + 1, static_cast<int>(c) + 1, static_cast<qint64>(cells[c].size()),
+                                            static_cast<qint64>(longest)});
+        }
+    }
+    m_note->Update();
 }
 
 void CDlgHALVExpPlan::SelectRows(int first, int last)
@@ -477,12 +521,16 @@ void CDlgHALVExpPlan::CopyToClipboard()
         AfxMessageBox(ClipboardNotOpened, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // The plan's texts whole, also those the table shows shortened.
     std::vector<QStringList> lines;
-    for (int r = 0; r < m_grid->GetRows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m_grid->GetCols(); ++c)
-            cells << m_grid->GetTextMatrix(r, c);
-        lines.push_back(cells);
+    QStringList header{m_grid->GetTextMatrix(0, 0)};
+    for (const tagCHTABLECOL& column : m_columns)
+        header << column.strTitle;
+    lines.push_back(header);
+    for (int r = 0; r < m_work->GetRowCount(); ++r) {
+        tagHALV_SENSORMAP data;
+        m_work->GetRow(r, data);
+        lines.push_back(QStringList{m_grid->GetTextMatrix(r + 1, 0)} + PlanRowCells(data, m_columns, m_context));
     }
     const QString text = TableClipboardText(lines);
     clipboard->setText(text);
@@ -519,18 +567,19 @@ void CDlgHALVExpPlan::PasteFromClipboard()
 void CDlgHALVExpPlan::Save()
 {
     CHALVExpPlanList& list = m_project->GetPlanList();
-    const QString name = m_name->text();
+    const QString name = m_nameField->Taken();
+    const QString comment = m_commentField->Taken();
     const QString* given = name.isEmpty() ? nullptr : &name;
     if (m_mode == EditOfPlan && m_edited) {
         const QString before = m_edited->GetName();
         m_edited->CopyFrom(*m_work);
         if (name != before)
             m_edited->SetName(list.UniqueName(given));
-        m_edited->SetComment(m_comment->text());
+        m_edited->SetComment(comment);
     } else {
         CHALVExpPlan* plan = list.AddPlan(m_project->GetMaxChannelCount(), given);
         plan->CopyFrom(*m_work);
-        plan->SetComment(m_comment->text());
+        plan->SetComment(comment);
     }
     m_modified = false;
     if (CDlgHALVExpPlanList* list = OpenList::Get())
@@ -555,7 +604,7 @@ bool CDlgHALVExpPlan::TryClose()
         }
         bool modified = m_modified;
         if (m_mode == EditOfPlan && m_edited
-            && (m_name->text() != m_edited->GetName() || m_comment->text() != m_edited->GetComment()))
+            && (m_nameField->Taken() != m_edited->GetName() || m_commentField->Taken() != m_edited->GetComment()))
             modified = true;
         if (modified) {
             const int answer = AfxMessageBox(m_mode == EditOfPlan ? SaveEditedPlan : SaveNewPlan,
@@ -691,9 +740,9 @@ void CDlgHALVExpPlanList::WriteRow(int index)
     QTreeWidgetItem* item = m_list->topLevelItem(index);
     if (!plan || !item)
         return;
-    item->setText(0, plan->GetName());
+    SetPlanTextCell(item, 0, plan->GetName(), PlanTextIds::NameShortened);
     item->setText(1, Sprintf(QStringLiteral("%d"), {plan->GetUsedRowCount()}));
-    item->setText(2, plan->GetComment());
+    SetPlanTextCell(item, 2, plan->GetComment(), PlanTextIds::CommentShortened);
     item->setData(0, Qt::UserRole, index);
 }
 

@@ -19,7 +19,9 @@ class CExtUFDaqProject;
 class CHALVExpPlan;
 class CHALVExpPlanList;
 class CMElement;
+class CPlanTextField;
 class CSXButton;
+class CShortenedNote;
 class CZuDataTipCtrl;
 class QLineEdit;
 class QPushButton;
@@ -161,6 +163,8 @@ private:
 
     void BuildGrid();
     void RefreshRows();
+    // Says the texts the table, the name and the comment show shortened.
+    void UpdateNote();
     void MoveSelection(int step);
     void ToggleDrag();
     void EndDrag();
@@ -188,6 +192,9 @@ private:
     CEmbeddedGridWnd* m_grid;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_comment = nullptr;
+    CPlanTextField* m_nameField = nullptr;
+    CPlanTextField* m_commentField = nullptr;
+    std::unique_ptr<CShortenedNote> m_note;
     std::vector<std::pair<UINT, QPushButton*>> m_buttons;
     bool m_closing = false;
 };

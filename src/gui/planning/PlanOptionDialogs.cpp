@@ -6,6 +6,7 @@
 #include "core/planning/UFSubsystemManager.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
+#include "gui/planning/PlanTextField.h"
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"
@@ -119,6 +120,12 @@ CDlgHALVChListOptions::CDlgHALVChListOptions(CExtUFDaqProject* project, QWidget*
     layout->addLayout(tools);
     layout->addWidget(m_reverse);
     layout->addWidget(m_grid, 1);
+    auto* note = new QLabel(this);
+    note->setObjectName(QStringLiteral("shortenedNote"));
+    note->setWordWrap(true);
+    note->hide();
+    layout->addWidget(note);
+    m_note = std::make_unique<CShortenedNote>(note);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(box, &QDialogButtonBox::accepted, this, &CDlgHALVChListOptions::accept);
     connect(box, &QDialogButtonBox::rejected, this, &CDlgHALVChListOptions::reject);
@@ -150,10 +157,14 @@ CDlgHALVChListOptions::CDlgHALVChListOptions(CExtUFDaqProject* project, QWidget*
     FillGrid();
 }
 
+CDlgHALVChListOptions::~CDlgHALVChListOptions() = default;
+
 void CDlgHALVChListOptions::FillGrid()
 {
     const QStringList types = ChannelColumnTypeNames();
     const std::vector<tagCHTABLECOL>& columns = m_project->GetPlanList().Columns();
+    m_shortened.assign(kRows, {});
+    m_note->Clear();
     m_grid->SetRedraw(false);
     m_grid->Clear();
     m_grid->SetTextMatrix(0, 1, QStringLiteral("Label"));
@@ -162,19 +173,31 @@ void CDlgHALVChListOptions::FillGrid()
         m_grid->SetTextMatrix(r, 0, QString::number(r));
         const std::size_t i = static_cast<std::size_t>(r - 1);
         if (i < columns.size()) {
-            m_grid->SetTextMatrix(r, 1, columns[i].strTitle);
+            const QString& title = columns[i].strTitle;
+            const QString shown = ShownText(title, kLongestLayoutTitle);
+            m_grid->SetTextMatrix(r, 1, shown);
+            if (title.size() > kLongestLayoutTitle) {
+                m_shortened[i] = {title, shown};
+                m_note->Add(PlanTextIds::LayoutLabelShortened,
+                            {r, static_cast<qint64>(title.size()), static_cast<qint64>(kLongestLayoutTitle)});
+            }
             const int id = columns[i].nID;
             m_grid->SetTextMatrix(r, 2, id >= 0 && id < types.size() ? types[id] : QString());
         }
     }
     m_grid->SetRedraw(true);
+    m_note->Update();
 }
 
 bool CDlgHALVChListOptions::Apply(bool store)
 {
+    // A title shown shortened and left as shown is the stored title.
     std::vector<std::pair<QString, QString>> rows;
-    for (int r = 1; r <= kRows; ++r)
-        rows.emplace_back(m_grid->GetTextMatrix(r, 1), m_grid->GetTextMatrix(r, 2));
+    for (int r = 1; r <= kRows; ++r) {
+        const QString label = m_grid->GetTextMatrix(r, 1);
+        const auto& [stored, shown] = m_shortened[static_cast<std::size_t>(r - 1)];
+        rows.emplace_back(!stored.isEmpty() && label == shown ? stored : label, m_grid->GetTextMatrix(r, 2));
+    }
     std::vector<tagCHTABLECOL> columns;
     if (const CoreStatus taken = LayoutFromRows(rows, ChannelColumnTypeNames(), columns); !taken.ok()) {
         ShowStatus(taken, MB_OK | MB_ICONEXCLAMATION);

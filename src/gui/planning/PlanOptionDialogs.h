@@ -9,12 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 class CBaseProject;
 class CEmbeddedGridWnd;
 class CExtUFDaqProject;
 class CModelProject;
+class CShortenedNote;
 class QCheckBox;
 class QSpinBox;
 
@@ -53,7 +56,11 @@ public:
 
     CDlgHALVChListOptions(CExtUFDaqProject* project, QWidget* parent);
 
-    // The layout columns in grid rows 1 to 30 (title, type name).
+    // The layout columns in grid rows 1 to 30 (title, type name). A title
+    // from the settings or an older project longer than a title keeps is
+    // shown shortened and said in the note below the grid; the layout keeps
+    // it whole while the cell shows it unchanged (and OK then refuses it,
+    // as it refuses any label that long).
     void FillGrid();
     // The reverse flag to the project (stored with store), the layout from
     // the grid (saved to the settings store with store): rows with an empty
@@ -66,6 +73,7 @@ public:
     CEmbeddedGridWnd* Grid() const { return m_grid; }
     QCheckBox* ReverseCheck() const { return m_reverse; }
 
+    ~CDlgHALVChListOptions() override;
     void accept() override;
 
 private:
@@ -86,6 +94,10 @@ private:
     CExtUFDaqProject* m_project;
     CEmbeddedGridWnd* m_grid;
     QCheckBox* m_reverse;
+    std::unique_ptr<CShortenedNote> m_note;
+    // Of each row (index 0: row 1) whose title is shown shortened: the
+    // title as stored and as shown; empty otherwise.
+    std::vector<std::pair<QString, QString>> m_shortened;
     std::vector<Snapshot> m_undo;
     std::vector<Snapshot> m_redo;
 };

@@ -3,6 +3,7 @@
 // checks one by one, and making groups again.
 #include "core/experiment/PropertyListFixture.h"
 #include "core/experiment/SensorTable.h"
+#include "support/StatusTexts.h"
 
 #include <functional>
 #include <variant>
@@ -115,6 +116,28 @@ TEST_F(SensorTable, CandidatesLeaveOutOtherSubsystemsBundlesButOfferTheOwnOnes)
     data.GetCandidateBundles(QStringLiteral("Roof"), candidates);
     EXPECT_EQ(candidates, (std::vector<CSensorBundle*>{B, C, S, E, D}));
     EXPECT_EQ(data.GetCandidateBundles(QStringLiteral("Nowhere"), candidates), 0);
+}
+
+// A bundle whose sensors the database does not hold (a row of the sensor
+// file that was not read) names them, in bundle order; a place kept by an
+// empty ID is none. Choosing it tells the bundle and the IDs; bundles whose
+// sensors are all there tell nothing.
+TEST_F(SensorTable, ABundlesSensorsTheDatabaseDoesNotHoldAreNamed)
+{
+    CSensorBundle* gap = p.Sensors().AddBundle(QStringLiteral("1002-G"));
+    p.AddSensor(QStringLiteral("s1"));
+    for (const char* id : {"s1", "", "ACC9", "gone"})
+        gap->AddSensor(QString::fromLatin1(id));
+    EXPECT_EQ(MissingBundleMembers(gap, &p.Sensors()), (QStringList{"ACC9", "gone"}));
+    EXPECT_EQ(MissingBundleMembers(A, &p.Sensors()), QStringList());
+    EXPECT_EQ(MissingBundleMembers(nullptr, &p.Sensors()), QStringList());
+
+    const CoreStatus chosen = TellMissingBundleMembers({A, gap, C}, &p.Sensors());
+    EXPECT_TRUE(chosen.ok());
+    EXPECT_EQ(testing_support::ToldTexts(chosen),
+              std::vector<QString>{QStringLiteral("The bundle \"1002-G\" names sensors the sensor database does not "
+                                                  "hold: ACC9, gone. The measurement is set up without their channels.")});
+    EXPECT_TRUE(testing_support::ToldTexts(TellMissingBundleMembers({A, C}, &p.Sensors())).empty());
 }
 
 TEST_F(SensorTable, MissingSensorKeepsLaterIdsOnTheirOwnChannelAndPosition)

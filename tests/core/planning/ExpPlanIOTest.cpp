@@ -9,6 +9,8 @@
 #include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,6 +82,12 @@ QStringList PlanningOf(const FakeRoot& root)
         }
     }
     return out;
+}
+
+QByteArray BytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class ExpPlanIOTest : public ::testing::Test {
@@ -336,6 +344,56 @@ TEST_F(ExpPlanIOTest, ExportReportsAFailedSave)
     EXPECT_FALSE(written.ok());
     EXPECT_EQ(ToldTexts(written), std::vector<QString>({QStringLiteral("The workbook %1 could not be written.").arg(path)}));
     EXPECT_FALSE(written.Detail().isEmpty());
+}
+
+// A text a workbook cell cannot hold (a plan's name or comment, or an older
+// project's plan row, over 32,767 characters) fails the export naming the
+// sheet, row and column, and no workbook is written: neither a new one nor
+// over the one the path holds.
+TEST_F(ExpPlanIOTest, ATextNoCellHoldsFailsTheExportAndWritesNothing)
+{
+    const QString over(32768, QLatin1Char('s'));
+    const QString held(32767, QLatin1Char('s'));
+    const QString list = QStringLiteral("Exp. Plans");
+    struct Case {
+        const char* what;
+        std::function<void(FakeRoot&, const QString&)> set;
+        QString sheet;
+        int row, col;
+    };
+    const std::vector<Case> cases = {
+        {"a plan's name", [](FakeRoot& r, const QString& t) { r.maps.GetMap(1)->SetName(t); }, list, 4, 2},
+        {"a plan's comment", [](FakeRoot& r, const QString& t) { r.maps.GetMap(0)->SetComment(t); }, list, 3, 6},
+        {"a row's sensor", [](FakeRoot& r, const QString& t) { r.maps.GetMap(0)->SetRowSensor(1, t); },
+         QStringLiteral("Run 12"), 4, 5},
+        {"a row's subsystem", [](FakeRoot& r, const QString& t) { r.maps.GetMap(0)->SetRowSubsystem(3, t); },
+         QStringLiteral("Run 12"), 6, 6},
+        {"a local point", [](FakeRoot& r, const QString& t) { r.SetPoints("Roof", {"R-1", t}); },
+         QStringLiteral("Local Points"), 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeRoot one;
+        Fill(one);
+        c.set(one, held);
+        const QString kept = dir.filePath("kept.xlsx");
+        ASSERT_TRUE(CExpPlanIO(one).Export(kept).ok()) << "32,767 characters are what a cell holds";
+        const QByteArray before = BytesOf(kept);
+        c.set(one, over);
+        const CoreStatus written = CExpPlanIO(one).Export(kept);
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(ToldTexts(written),
+                  std::vector<QString>({QStringLiteral("The workbook %1 was not written: the text for sheet \"%2\", "
+                                                       "row %3, column %4 has 32768 characters, more than the 32767 "
+                                                       "a workbook cell holds.")
+                                            .arg(kept, c.sheet)
+                                            .arg(c.row)
+                                            .arg(c.col)}));
+        EXPECT_EQ(BytesOf(kept), before) << "the workbook the path held stays";
+        const QString fresh = dir.filePath("fresh.xlsx");
+        EXPECT_FALSE(CExpPlanIO(one).Export(fresh).ok());
+        EXPECT_FALSE(QFileInfo::exists(fresh));
+    }
 }
 
 TEST_F(ExpPlanIOTest, SheetNamesAreValidAndUnique)

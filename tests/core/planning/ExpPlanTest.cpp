@@ -9,13 +9,16 @@
 #include "core/planning/UFNodeMap.h"
 #include "platform/Archive.h"
 #include "platform/Settings.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -424,6 +427,57 @@ TEST(PlanRows, TheExportWritesTheSubsystemListAndOneSheetPerPlan)
     EXPECT_EQ(sheet.Cell(6, 4)->Text(), QStringLiteral("Floor"));
     EXPECT_EQ(sheet.Cell(6, 5)->Text(), QStringLiteral("03"));
     EXPECT_EQ(sheet.Cell(5, 3), nullptr) << "an empty row";
+}
+
+// A text a workbook cell cannot hold fails the plan export, naming the
+// sheet, row and column, and no workbook is written: a plan's name or
+// comment, an older project's plan row, a layout title from the settings.
+TEST(PlanRows, TheExportRefusesATextNoCellHoldsAndWritesNothing)
+{
+    testing_support::TestEnvironment env;
+    RowFixture f;
+    const QString over(32769, QLatin1Char('x'));
+    const QString sheet(31, QLatin1Char('x'));
+    struct Case {
+        const char* what;
+        std::function<void(CHALVExpPlanList&, const QString&)> set;
+        bool nameIsText; // the sheet is named after the long text
+        int row, col;
+    };
+    const std::vector<Case> cases = {
+        {"a plan's name", [](CHALVExpPlanList& l, const QString& t) { l.GetPlan(0)->SetName(t); }, true, 2, 3},
+        {"a plan's comment", [](CHALVExpPlanList& l, const QString& t) { l.GetPlan(0)->SetComment(t); }, false, 2, 4},
+        {"a row's sensor", [](CHALVExpPlanList& l, const QString& t) { l.GetPlan(0)->SetRowSensor(1, t); }, false, 6, 3},
+        {"a row's subsystem",
+         [](CHALVExpPlanList& l, const QString& t) {
+             l.GetPlan(0)->SetRowSensor(0, QStringLiteral("F0"));
+             l.GetPlan(0)->SetRowSubsystem(0, t);
+         },
+         false, 5, 4},
+        {"a layout title", [](CHALVExpPlanList& l, const QString& t) { l.Columns()[2].strTitle = t; }, false, 4, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHALVExpPlanList list;
+        list.ParseLayout(QStringLiteral("User Channel ID,2,Subsystem Name,11,Local#,12"));
+        CHALVExpPlan* plan = list.AddPlan(2);
+        plan->SetName(QStringLiteral("Run"));
+        plan->SetRowSensor(1, QStringLiteral("F2"));
+        plan->SetRowSubsystem(1, QStringLiteral("Floor"));
+        c.set(list, over);
+        CExportExpPlanToExcel exporter(list, f.context);
+        exporter.SetPlans({0});
+        const QString path = QDir(env.tempPath()).filePath(QStringLiteral("plans.xlsx"));
+        const CoreStatus written = exporter.Export(path);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(testing_support::ToldTexts(written),
+                  std::vector<QString>{QStringLiteral("The workbook %1 was not written: the text for sheet \"%2\", row %3, column %4 has "
+                                 "32769 characters, more than the 32767 a workbook cell holds.")
+                      .arg(path, c.nameIsText ? sheet : QStringLiteral("Run"))
+                      .arg(c.row)
+                      .arg(c.col)});
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 } // namespace

@@ -151,6 +151,48 @@ TEST_F(SensorTableDialog, SixBundlesAddTwoUnitColumnsBlankForTheOthers)
     EXPECT_EQ(list->topLevelItemCount(), 2) << "rows are kept, not added again";
 }
 
+// A bundle naming a sensor the database does not hold (a row of the sensor
+// file that was not read) shows it beside its name where it is offered, and
+// choosing it tells the bundle and the sensor: the other members are set up.
+TEST_F(SensorTableDialog, ABundlesMissingSensorIsNamedWhereOfferedAndChosen)
+{
+    const int g = p.AddBundle(QStringLiteral("1001-G"), {"g1"});
+    p.Sensors().FindBundleByNumber(g)->AddSensor(QStringLiteral("ACC9"));
+    CDlgSubsystemSensorTable* table = Open();
+    ASSERT_NE(table, nullptr);
+    const std::size_t before = p.env.ui().Calls().size();
+    std::vector<QStringList> offered;
+    CScopedHook runner = InstallHook(SetDialogRunner, DialogRunner([&offered](QDialog& d) {
+        auto* select = dynamic_cast<CDlgSelectBundle*>(&d);
+        if (!select)
+            return int(QDialog::Rejected);
+        offered.push_back({select->List()->headerItem()->text(0), select->List()->headerItem()->text(1)});
+        for (int i = 0; i < select->List()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = select->List()->topLevelItem(i);
+            offered.push_back({row->text(0), row->text(1)});
+            row->setCheckState(0, row->text(0) == QStringLiteral("1001-G") ? Qt::Checked : Qt::Unchecked);
+        }
+        select->accept();
+        return int(QDialog::Accepted);
+    }));
+    table->ChooseBundles(0);
+    runner.Restore();
+    EXPECT_EQ(offered[0], (QStringList{"Bundle", "Not in the sensor database"}));
+    const auto row = std::find_if(offered.begin(), offered.end(), [](const QStringList& r) { return r[0] == "1001-G"; });
+    ASSERT_NE(row, offered.end());
+    EXPECT_EQ((*row)[1], QStringLiteral("ACC9"));
+    const auto whole = std::find_if(offered.begin(), offered.end(), [](const QStringList& r) { return r[0] == "1001-A"; });
+    ASSERT_NE(whole, offered.end());
+    EXPECT_EQ((*whole)[1], QString()) << "a bundle whose sensors are all there names none";
+
+    ASSERT_EQ(p.env.ui().Calls().size(), before + 1);
+    EXPECT_EQ(p.env.ui().Calls().back().text,
+              QStringLiteral("The bundle \"1001-G\" names sensors the sensor database does not hold: ACC9. "
+                             "The measurement is set up without their channels."));
+    EXPECT_EQ(table->Grid()->GetTextMatrix(2, 1), QStringLiteral("g1"));
+    EXPECT_EQ(table->Grid()->GetCols(), 2) << "one local point: g1";
+}
+
 TEST_F(SensorTableDialog, SubsystemWithoutLocalPointsShowsOneEmptyColumn)
 {
     roof.Clear();
