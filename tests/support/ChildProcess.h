@@ -60,4 +60,24 @@ inline QByteArray RunInChild(const std::function<bool()>& prepare, const std::fu
     return got;
 }
 
+// Runs body in a forked child, for a piece that is to be killed in the
+// middle (the child ends with code 5 when body returns), and gives how the
+// child ended (waitpid's state).
+inline int RunInChildToItsEnd(const std::function<void()>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "no child process";
+        return 0;
+    }
+    if (child == 0) {
+        body();
+        ::_exit(5);
+    }
+    int state = 0;
+    while (::waitpid(child, &state, 0) < 0 && errno == EINTR) {
+    }
+    return state;
+}
+
 } // namespace testing_support

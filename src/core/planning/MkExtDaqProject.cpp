@@ -377,8 +377,13 @@ CoreStatus CMkExtDaqProject::SaveNodeTableIn(const QString& folder)
     if (!m_pProject)
         return CoreStatus();
     m_pProject->SetNodeTableWaits(false);
-    const QString path = QDir(folder).filePath(QString::fromLatin1(kNodeTableName));
+    const QString path = NodeTableFile(folder);
     return WriteWholeFile(path, m_pProject->GetNodeTable().FileText(path, AppName()));
+}
+
+QString CMkExtDaqProject::NodeTableFile(const QString& folder)
+{
+    return QDir(folder).filePath(QString::fromLatin1(kNodeTableName));
 }
 
 int CMkExtDaqProject::GetLocalPointCount(const QString& subsystem) const

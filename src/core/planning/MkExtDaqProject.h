@@ -143,6 +143,8 @@ public:
     CoreStatus SaveNodeTable();
     // The same into the folder given.
     CoreStatus SaveNodeTableIn(const QString& folder);
+    // The node table's file in a project folder ("UFNodeTable.txt").
+    static QString NodeTableFile(const QString& folder);
 
     CExtUFDaqProject* GetProject() const { return m_pProject; }
 

@@ -14,6 +14,7 @@
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
+#include "core/measurement/DaqFile.h"
 #include "core/measurement/SpectralCore.h"
 #include "platform/NumberText.h"
 #include "core/model/ASEAModelData.h"
@@ -163,10 +164,13 @@ void RemoveEmptyFoldersUnder(const QString& folder)
 // A marker that is there but not as the maker writes it (cut short, a line
 // that is no version and digest or no digest and path) is unreadable: it
 // records nothing. Without a marker, the record of a making cut short
-// (kMakingFile) tells the same of what that making wrote (halfMade).
+// (kMakingFile) tells the same of what that making wrote (halfMade), and
+// what the step under way writes (writing): files of any bytes or none yet,
+// and folders (their paths ending with "/"). A marker holds no such line.
 struct DemoRecord {
     int version = -1;
     std::map<QString, QByteArray> files;
+    QSet<QString> writing;
     bool marker = false;
     bool unreadable = false;
     bool halfMade = false;
@@ -178,6 +182,11 @@ bool IsMarkerDigest(const QByteArray& text)
     return text.size() == 64
            && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
+
+// What the making's record writes in place of a digest before a file or
+// folder the step under way writes or makes. A reader of an older program
+// takes the record for unreadable, and so leaves the folder as it is.
+constexpr const char* kWritingMark = "writing";
 
 // The record of one file of the folder (the marker or the making's record).
 DemoRecord ReadRecordFile(const QString& projectFolder, const char* recordName)
@@ -216,9 +225,16 @@ DemoRecord ReadRecordFile(const QString& projectFolder, const char* recordName)
     record.version = *version;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype space = lines[i].indexOf(' ');
-        if (space < 0 || !IsMarkerDigest(lines[i].left(space)) || space + 1 >= lines[i].size())
+        if (space < 0 || space + 1 >= lines[i].size())
             return unreadable();
-        record.files[QString::fromUtf8(lines[i].mid(space + 1))] = lines[i].left(space);
+        const QByteArray field = lines[i].left(space);
+        const QString file = QString::fromUtf8(lines[i].mid(space + 1));
+        if (field == kWritingMark && qstrcmp(recordName, kMakingFile) == 0)
+            record.writing.insert(file);
+        else if (IsMarkerDigest(field))
+            record.files[file] = field;
+        else
+            return unreadable();
     }
     return record;
 }
@@ -237,9 +253,12 @@ DemoRecord ReadDemoRecord(const QString& projectFolder)
 // a line per file in the folder (the maker's, as it wrote them): its digest
 // and its path in the folder. The making's record (recordName kMakingFile)
 // is written as the marker is, the project file's digest all zeros while
-// there is none.
+// there is none, and names after kWritingMark what the next step writes
+// (writing: files, and folders ending with "/"), before it writes them: a
+// file it names is listed there only, whether it is there yet or not.
 // Failed with nothing to tell when a file of the folder cannot be read.
-CoreStatus WriteRecord(const QString& projectFolder, const char* recordName, const QString& projectFile)
+CoreStatus WriteRecord(const QString& projectFolder, const char* recordName, const QString& projectFile,
+                       const QStringList& writing = {})
 {
     const QString markerName = QString::fromLatin1(recordName);
     QByteArray project = DemoFileDigest(projectFile);
@@ -249,13 +268,15 @@ CoreStatus WriteRecord(const QString& projectFolder, const char* recordName, con
         return CoreStatus::Failed();
     QByteArray text = QByteArray::number(kVersion) + ' ' + project + '\n';
     for (const QString& file : DemoFilesUnder(projectFolder)) {
-        if (file == markerName)
+        if (file == markerName || writing.contains(file))
             continue;
         const QByteArray digest = DemoFileDigest(QDir(projectFolder).filePath(file));
         if (digest.isEmpty())
             return CoreStatus::Failed();
         text += digest + ' ' + file.toUtf8() + '\n';
     }
+    for (const QString& next : writing)
+        text += QByteArray(kWritingMark) + ' ' + next.toUtf8() + '\n';
     const QString markerPath = QDir(projectFolder).filePath(markerName);
     return WriteFileWith(
         markerPath, [&](CStdioFile& marker) { return marker.Write(text); },
@@ -309,7 +330,9 @@ DemoFolderContents WalkDemoFolder(const QString& folder)
 // in folders the maker made for them), or one that stays, and why. What
 // differs from the record (Changed) may be a file or the marker itself: the
 // marker tells only which files the maker wrote and how. A making cut
-// short that holds more than its record tells stays too (HalfMade).
+// short that holds more than its record tells stays too (HalfMade); what
+// its record names as written by the step under way is the maker's,
+// whatever it holds (the step was cut short in it or after it).
 enum class OlderDemo { Replace, Changed, Unlisted, Foreign, Newer, Unreadable, NotAFolder, HalfMade };
 
 OlderDemo JudgeOlderDemo(const DemoFolderContents& contents, const DemoRecord& record, const QString& projectFolder)
@@ -331,18 +354,25 @@ OlderDemo JudgeOlderDemo(const DemoFolderContents& contents, const DemoRecord& r
     const bool holdsMore = !files.isEmpty() || !contents.folders.isEmpty();
     if (!record.marker && holdsMore)
         return OlderDemo::Unreadable;
-    if (record.version >= 0 && record.files.empty() && holdsMore)
+    if (record.version >= 0 && record.files.empty() && record.writing.isEmpty() && holdsMore)
         return OlderDemo::Unlisted;
-    // The folders the maker made: those that hold a file it wrote.
+    // The folders the maker made: those that hold a file it wrote or
+    // writes, and those it makes.
     QSet<QString> makersFolders;
+    const auto madeFor = [&](const QString& path) {
+        for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            makersFolders.insert(path.left(slash));
+    };
     for (const auto& entry : record.files)
-        for (qsizetype slash = entry.first.indexOf(QLatin1Char('/')); slash > 0;
-             slash = entry.first.indexOf(QLatin1Char('/'), slash + 1))
-            makersFolders.insert(entry.first.left(slash));
+        madeFor(entry.first);
+    for (const QString& next : record.writing)
+        madeFor(next);
     for (const QString& f : contents.folders)
         if (!makersFolders.contains(f))
             return OlderDemo::Changed;
     for (const QString& file : files) {
+        if (record.writing.contains(file))
+            continue;
         const auto recorded = record.files.find(file);
         if (recorded == record.files.end() || DemoFileDigest(QDir(projectFolder).filePath(file)) != recorded->second)
             return OlderDemo::Changed;
@@ -437,6 +467,20 @@ DemoPlace FindDemoPlace(const QString& folder)
     return place;
 }
 
+// The making's record beside the marker of a demo made whole (the program
+// ended between the marker's write and the record's removal) goes when
+// the marker lists it as it is.
+void RemoveFinishedRecord(const QString& projectFolder)
+{
+    const QString name = QString::fromLatin1(kMakingFile);
+    const DemoRecord marker = ReadRecordFile(projectFolder, kMarkerFile);
+    const auto listed = marker.files.find(name);
+    const QString record = QDir(projectFolder).filePath(name);
+    const QFileInfo info(record);
+    if (listed != marker.files.end() && !info.isSymLink() && info.isFile() && DemoFileDigest(record) == listed->second)
+        QFile::remove(record);
+}
+
 // Empty when every file of an older demo's folder can be removed (each
 // folder that holds one lets its entries go), else the first file that
 // cannot and the system's reason.
@@ -508,9 +552,10 @@ void RemoveTheMakersFiles(const QString& projectFolder, const DemoFolderContents
 // older demo waiting beside under its other name (AsideFolder) goes back
 // into its own folder unless a demo was made whole there (the marker is
 // written last). What the cut-short making wrote there goes first, only
-// when its folder holds nothing else: no file its record does not list,
-// none changed since (the user may have opened and saved the demo, or
-// kept files there), no link; else nothing there goes, the older demo
+// when its folder holds nothing else: no file its record does not list
+// (as written, or as written by the step under way), none changed since
+// (the user may have opened and saved the demo, or kept files there), no
+// link; else nothing there goes, the older demo
 // stays where it waits, and the message tells where both are. Beside a
 // demo made whole, the older demo's files go as the making would have let
 // them go. Tells each older demo that could not go back, where it waits
@@ -537,9 +582,10 @@ CoreStatus PutBackOlderDemos(const QString& folder)
                     RemoveTheMakersFiles(aside, older);
                 continue;
             }
+            // Without a record, only an empty folder (or one of a killed
+            // write's leftovers alone) is the making's.
             const DemoFolderContents half = WalkDemoFolder(own);
-            const bool empty = !half.foreign && half.files.isEmpty() && half.folders.isEmpty();
-            if (!empty && !(record.halfMade && JudgeOlderDemo(half, record, own) == OlderDemo::Replace)) {
+            if (JudgeOlderDemo(half, record, own) != OlderDemo::Replace) {
                 told = std::move(told).Then(
                     CoreStatus::Done(DemoIds::HalfMadeOlderAside,
                                      {QDir::toNativeSeparators(own), QDir::toNativeSeparators(aside)})
@@ -708,14 +754,23 @@ QList<QByteArray> WidenedRow(const QList<QByteArray>& fields, bool clf, const CO
     return out;
 }
 
+// The files WriteDemoModelFiles writes into the folder: the model file, then
+// its data file.
+QStringList DemoModelFiles(const QString& modelFile, const QString& folder)
+{
+    const QString widenedFile = QDir(folder).filePath(QFileInfo(modelFile).fileName());
+    return {widenedFile, CASEAModelData::CompanionPath(widenedFile)};
+}
+
 } // namespace
 
 QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, CoreStatus& status)
 {
     status = CoreStatus();
-    const QString widenedFile = QDir(folder).filePath(QFileInfo(modelFile).fileName());
+    const QStringList files = DemoModelFiles(modelFile, folder);
+    const QString& widenedFile = files.front();
     const QString ownData = CASEAModelData::CompanionPath(modelFile);
-    const QString widenedData = CASEAModelData::CompanionPath(widenedFile);
+    const QString& widenedData = files.back();
     const auto failed = [&](const QString& path, const QString& reason) {
         status = DemoWriteFault(path, reason);
         return QString();
@@ -1033,6 +1088,27 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
     return run;
 }
 
+namespace {
+
+// The subsystems the external run-up measures, in the order of its files:
+// the target, then the first source.
+std::vector<synthetic::Subsystem> ExternalRunUpSubsystems(const synthetic::Spec& spec)
+{
+    std::vector<synthetic::Subsystem> measured = {spec.target};
+    if (!spec.firsts.empty())
+        measured.push_back(spec.firsts.front());
+    return measured;
+}
+
+// The universal file of the external run-up's subsystem at index in the
+// data folder.
+QString ExternalRunUpFile(const QString& dataFolder, std::size_t index)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("Demo_%1.unv").arg(index + 1));
+}
+
+} // namespace
+
 CoreStatus AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec)
 {
     const ufgen::RunUp run = NarrowBandRunUp(spec);
@@ -1042,9 +1118,7 @@ CoreStatus AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, cons
     if (const QString why = MadeFolderFault(dataFolder); !why.isEmpty())
         return DemoWriteFault(dataFolder, why);
     // The files and local points per subsystem, in the order of the points.
-    std::vector<synthetic::Subsystem> measured = {spec.target};
-    if (!spec.firsts.empty())
-        measured.push_back(spec.firsts.front());
+    const std::vector<synthetic::Subsystem> measured = ExternalRunUpSubsystems(spec);
     QStringList files;
     for (const synthetic::Subsystem& s : measured) {
         ufgen::RunUp part = run;
@@ -1052,7 +1126,7 @@ CoreStatus AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, cons
         for (const ufgen::Point& p : run.points)
             if (p.subsystem == s.name)
                 part.points.push_back(p);
-        const QString path = QDir(dataFolder).filePath(QStringLiteral("Demo_%1.unv").arg(files.size() + 1));
+        const QString path = ExternalRunUpFile(dataFolder, static_cast<std::size_t>(files.size()));
         if (const CoreStatus written = ufgen::WriteRunUp(path, part); !written.ok())
             return DemoWriteFault(written);
         files << path;
@@ -1172,46 +1246,70 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
         status = ExampleModelUnreadable(projectFolder, modelFile, model);
         return QString();
     };
-    if (const QString why = DemoFolderFault(projectFolder); !why.isEmpty())
+    // The folder is made, and the making's record is the first file
+    // written into it.
+    if (const QString why = MadeFolderFault(projectFolder); !why.isEmpty())
         return notMade(why);
-    // What the making has written so far, each file with its digest, so
-    // that a making cut short can be told from what changed since.
-    const auto recorded = [&] { return ran(WriteRecord(projectFolder, kMakingFile, path)); };
-    if (!recorded())
-        return notWritten();
+    // The making's record before each step that writes files: what the
+    // making has written so far, each file with its digest, and what the
+    // step writes (files and folders by their paths), so that a making cut
+    // short at any moment can be told from what changed since. The probe
+    // of the folder's fault (DemoFolderFault) may come at any step.
+    const auto recordedBefore = [&](const QStringList& paths) {
+        QStringList writing{QStringLiteral("Demo.probe")};
+        for (const QString& p : paths)
+            writing << QDir(projectFolder).relativeFilePath(p) + (p.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString());
+        return ran(WriteRecord(projectFolder, kMakingFile, path, writing));
+    };
 
     // The demo's own model, over the bands its orders cross.
-    const QString demoModel =
-        WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")), step);
-    if (demoModel.isEmpty() || !recorded())
+    const QString modelFolder = QDir(projectFolder).filePath(QStringLiteral("Model"));
+    if (!recordedBefore(DemoModelFiles(modelFile, modelFolder)))
+        return notWritten();
+    const QString demoModel = WriteDemoModelFiles(modelFile, modelFolder, step);
+    if (demoModel.isEmpty())
         return notWritten();
     const RunUpPlan plan = PlanRunUp(demoModel);
     const QString dataFile = QDir(projectFolder).filePath(QStringLiteral("Demo_model.txt"));
-    if (!ran(WriteModelDataFile(demoModel, dataFile, plan.sources)) || !recorded())
+    if (!recordedBefore({dataFile}) || !ran(WriteModelDataFile(demoModel, dataFile, plan.sources)))
         return notWritten();
     QString made;
     if (plan.target.isEmpty()) {
+        if (!recordedBefore({path}))
+            return notWritten();
         CoreStatus model;
         const bool saved = ran(MakeModelOnly(path, demoModel, dataFile, model));
         if (!model.ok())
             return modelUnreadable(model);
-        if (!saved || !recorded())
+        if (!saved || !recordedBefore({}))
             return notWritten();
         made = path;
     } else {
         synthetic::Spec spec = RunUpSpec(plan);
         spec.fileName = QFileInfo(path).fileName();
+        // The run-up makes its data folder.
+        if (!recordedBefore({DataFolderBeside(path) + QLatin1Char('/')}))
+            return notWritten();
         CoreStatus model;
         bool madeModel = false;
         synthetic::Experiment run(projectFolder, spec, [&](CVARNODoc& doc) {
             madeModel = doc.GetProject()->CreateModelProjectFromFiles(demoModel, dataFile, &model) != nullptr;
         });
+        // Its recordings, then the external run-up's universal files and
+        // node table, then the project file.
+        QStringList recordings;
+        for (const CDAQExperiment* e : run.experiments)
+            recordings << CDAQIO::GetDAQFilePath(e);
+        QStringList external;
+        for (std::size_t i = 0; i < ExternalRunUpSubsystems(spec).size(); ++i)
+            external << ExternalRunUpFile(GetProjectDataFolder(), i);
+        external << CMkExtDaqProject::NodeTableFile(projectFolder);
         bool saved = false;
-        if (madeModel && ran(RecalculateRunUp(run)) && recorded() && ran(AnalyseRunUp(run, plan))
-            && ran(AddMeasurementSetUp(*run.m_doc.GetProject(), spec))
-            && ran(AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)) && recorded()
+        if (madeModel && recordedBefore(recordings) && ran(RecalculateRunUp(run)) && recordedBefore(external)
+            && ran(AnalyseRunUp(run, plan)) && ran(AddMeasurementSetUp(*run.m_doc.GetProject(), spec))
+            && ran(AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)) && recordedBefore({path})
             && ran(AddDemoPlan(*run.m_doc.GetProject(), spec)) && ran(AddLastSourceAnalysis(run, plan)))
-            saved = ran(run.m_doc.SaveDocumentFile(path)) && recorded();
+            saved = ran(run.m_doc.SaveDocumentFile(path)) && recordedBefore({});
         // The making's document closes whether the demo was made or not:
         // none of its tabs, tree items or windows stays behind it.
         run.project.reset();
@@ -1237,8 +1335,10 @@ QString FindOrMakeDemo(const QString& folder, const QString& modelFile, CoreStat
 {
     status = CoreStatus();
     const DemoPlace place = FindDemoPlace(folder);
-    if (!place.current.isEmpty())
+    if (!place.current.isEmpty()) {
+        RemoveFinishedRecord(QFileInfo(place.current).absolutePath());
         return place.current;
+    }
     const QString projectFolder = place.folder.isEmpty() ? QDir(folder).filePath(QStringLiteral("Demo")) : place.folder;
     const auto notMade = [&](const QString& why) {
         status = CoreStatus::Failed(DemoIds::NotMade, {QDir::toNativeSeparators(projectFolder), why});
@@ -1269,8 +1369,12 @@ QString FindOrMakeDemo(const QString& folder, const QString& modelFile, CoreStat
     if (made.isEmpty()) {
         // What this making wrote goes with it (the folder held no file
         // before), so that the next start makes the demo there again.
+        // Its record goes last: a removal cut short leaves what it lists.
         if (QFileInfo(projectFolder).isDir()) {
-            for (const QString& file : DemoFilesUnder(projectFolder))
+            QStringList files = DemoFilesUnder(projectFolder);
+            if (files.removeAll(QString::fromLatin1(kMakingFile)) > 0)
+                files << QString::fromLatin1(kMakingFile);
+            for (const QString& file : files)
                 QFile::remove(QDir(projectFolder).filePath(file));
             RemoveEmptyFoldersUnder(projectFolder);
             if (!existed)

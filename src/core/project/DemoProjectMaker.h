@@ -27,9 +27,11 @@ constexpr int kVersion = 12;
 inline constexpr const char* kMarkerFile = "Demo.version";
 // The record of a making under way, in the demo's folder, as the marker
 // is written (the version, then each file written so far with its digest as
-// written), brought up to date after each step that writes files; it goes
-// once the marker is written. A folder that holds it and no marker holds a
-// making cut short.
+// written), written again before each step that writes files, naming those
+// files and the folders it makes ("writing" and the path, in place of a
+// digest and the path); it goes once the marker is written. A folder that
+// holds it and no marker holds a making cut short, whose files the record
+// names as written by the step under way are the maker's whatever they hold.
 inline constexpr const char* kMakingFile = "Demo.making";
 
 // The subsystems a run-up measures on a model: the target (the first
@@ -250,8 +252,9 @@ constexpr UINT HalfMadeOlderAside = 7962;  // the folder of a making cut short, 
 //     could not go back (the cut-short folder then stays as it is, and
 //     the message names both folders);
 //   - a making cut short with no older demo to put back is made again in
-//     its folder when that holds only what its record tells, unchanged;
-//     else it stays as it is and is told as above;
+//     its folder when that holds only what its record tells, unchanged (or
+//     named as written by the step under way), or nothing but a killed
+//     write's leftovers; else it stays as it is and is told as above;
 //   - a making that fails removes what it wrote.
 // Empty on failure, with status saying that the demo could not be made, in
 // which folder and why (the model file missing or unreadable with the

@@ -4,6 +4,7 @@
 #include "ProjectTestSupport.h"
 #include "SmallCarModel.h"
 #include "core/project/DemoProjectMaker.h"
+#include "support/ChildProcess.h"
 #include "support/ExperimentLevels.h"
 #include "support/SharedDemo.h"
 
@@ -56,10 +57,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <cmath>
 #include <functional>
@@ -631,6 +634,15 @@ TEST(DemoProjectFile, AnOlderDemoIsReplacedInPlaceOnlyWhenItHoldsTheMakersFilesU
              CutMarker(f, [](const QByteArray& t) { return t.indexOf('\n', t.indexOf('\n') + 1) + 20; });
          },
          demo::DemoIds::MadeBesideUnreadable, older, {}},
+        // Only the record of a making under way names what its step writes.
+        {"a file of its marker named as being written",
+         [](const QString& f, const QString&) {
+             const QString marker = QDir(f).filePath(QString::fromLatin1(demo::kMarkerFile));
+             QByteArray text = ReadAll(marker);
+             const qsizetype at = text.indexOf('\n') + 1;
+             WriteAll(marker, text.left(at) + "writing" + text.mid(text.indexOf(' ', at)));
+         },
+         demo::DemoIds::MadeBesideUnreadable, older, {}},
         {"its marker empty", [](const QString& f, const QString&) { CutMarker(f, [](const QByteArray&) { return 0; }); },
          demo::DemoIds::MadeBesideUnreadable, older, {}},
         {"its marker gone",
@@ -761,15 +773,33 @@ namespace {
 
 // Writes the files into a folder as a making of this version does until it
 // is cut short: with the record of what it wrote so far (each file's
-// SHA-256 digest, worked out here), and no marker.
-void WriteHalfMade(const std::map<QString, QByteArray>& files, const QString& to)
+// SHA-256 digest, worked out here) and of what the step under way writes
+// (writing), and no marker.
+void WriteHalfMade(const std::map<QString, QByteArray>& files, const QString& to, const QStringList& writing = {})
 {
     CopyFiles(files, to);
     QByteArray record = QByteArray::number(demo::kVersion) + ' ' + QByteArray(64, '0') + '\n';
     for (const auto& [name, bytes] : files)
         record += digest::Sha256(bytes).toHex() + ' ' + name.toUtf8() + '\n';
+    for (const QString& name : writing)
+        record += "writing " + name.toUtf8() + '\n';
     ASSERT_TRUE(QDir().mkpath(to));
     WriteAll(QDir(to).filePath(QString::fromLatin1(demo::kMakingFile)), record);
+}
+
+// The making's record left beside a demo made whole, as its marker lists
+// it (the program ended before the record went).
+void LeaveMakingsRecord(const QString& projectFolder)
+{
+    const QByteArray record = QByteArray::number(demo::kVersion) + ' ' + QByteArray(64, '0') + '\n';
+    WriteAll(QDir(projectFolder).filePath(QString::fromLatin1(demo::kMakingFile)), record);
+    const QString marker = QDir(projectFolder).filePath(QString::fromLatin1(demo::kMarkerFile));
+    QList<QByteArray> lines = ReadAll(marker).split('\n');
+    const QByteArray listed = ' ' + QByteArray(demo::kMakingFile);
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.endsWith(listed); });
+    ASSERT_NE(line, lines.end()) << "the marker lists the making's record";
+    *line = digest::Sha256(record).toHex() + listed;
+    WriteAll(marker, lines.join('\n'));
 }
 
 // The files of a demo as made, without its marker.
@@ -845,6 +875,12 @@ TEST(DemoProjectFile, AReplacementCutShortIsPutRightAtTheNextStart)
          [&](const QString& d, const QString&) { killedWrite(d, true); }, demo::DemoIds::MadeBesideHalfMade},
         {"with the project file written, the marker not",
          [&](const QString& d, const QString&) { WriteHalfMade(WithoutMarker(demoFiles), d); }, 0},
+        {"with the new demo made whole, its making's record not yet gone",
+         [&](const QString& d, const QString&) {
+             CopyFiles(demoFiles, d);
+             LeaveMakingsRecord(d);
+         },
+         0},
         {"with the new demo made whole, the older partly removed",
          [&](const QString& d, const QString& aside) {
              CopyFiles(demoFiles, d);
@@ -985,10 +1021,31 @@ TEST(DemoProjectFile, AFirstMakingCutShortIsMadeAgainOrToldWhereItIs)
              WriteAll(QDir(d).filePath(QStringLiteral(".Demo_model.txt.varno-kept-x1y2z3")), "old bytes kept aside");
          },
          0},
+        {"cut short in a step that makes a folder its record names",
+         [&](const QString& d) {
+             WriteHalfMade(halfMade, d, {QStringLiteral("Data/")});
+             ASSERT_TRUE(QDir().mkpath(QDir(d).filePath(QStringLiteral("Data"))));
+         },
+         0},
+        {"cut short in a step whose files its record names, one of them written",
+         [&](const QString& d) {
+             WriteHalfMade(halfMade, d, {QStringLiteral("Data/Demo_1.unv"), QStringLiteral("Data/Demo_2.unv")});
+             ASSERT_TRUE(QDir().mkpath(QDir(d).filePath(QStringLiteral("Data"))));
+             WriteAll(QDir(d).filePath(QStringLiteral("Data/Demo_1.unv")), "a universal file");
+         },
+         0},
         {"with the user's notes beside",
          [&](const QString& d) {
              WriteHalfMade(halfMade, d);
              WriteAll(QDir(d).filePath(QStringLiteral("Notes.txt")), "mine");
+         },
+         demo::DemoIds::MadeBesideHalfMade},
+        {"with the user's notes beside what its record names as being written",
+         [&](const QString& d) {
+             WriteHalfMade(halfMade, d, {QStringLiteral("Data/Demo_1.unv")});
+             ASSERT_TRUE(QDir().mkpath(QDir(d).filePath(QStringLiteral("Data"))));
+             WriteAll(QDir(d).filePath(QStringLiteral("Data/Demo_1.unv")), "a universal file");
+             WriteAll(QDir(d).filePath(QStringLiteral("Data/Notes.txt")), "mine");
          },
          demo::DemoIds::MadeBesideHalfMade},
         {"without its record, no project file yet", [&](const QString& d) { CopyFiles(halfMade, d); },
@@ -1015,6 +1072,135 @@ TEST(DemoProjectFile, AFirstMakingCutShortIsMadeAgainOrToldWhereItIs)
             EXPECT_EQ(testing_support::ToldTexts(status),
                       std::vector<QString>{FormatResString(c.told, {QDir::toNativeSeparators(beside), QDir::toNativeSeparators(own)})});
             EXPECT_EQ(FilesOf(own), before);
+        }
+    }
+}
+
+namespace killed_making {
+
+// The writer's syncs of the files it writes, counted in a process that is
+// killed at the one given (0: none).
+int g_syncs = 0;
+int g_killAt = 0;
+
+int CountingSync(int fd)
+{
+    if (++g_syncs == g_killAt)
+        ::kill(::getpid(), SIGKILL);
+    return ::fsync(fd);
+}
+
+// Makes the demo into the folder as a start does, counting the writer's
+// syncs and killed at the one given (0: none); gives the syncs counted.
+int MakeCounting(const QString& folder, int killAt)
+{
+    g_syncs = 0;
+    g_killAt = killAt;
+    SaveFileSystemCalls calls{};
+    calls.fsync = CountingSync;
+    const CScopedHook counting = InstallHook(SetSaveFileSystemCalls, calls);
+    (void)demo::MakeDemoProjectFile(folder, kModel);
+    return g_syncs;
+}
+
+// The same in a child process of its own; true when it was killed.
+bool MadeKilledAt(const QString& folder, int sync)
+{
+    const int state = testing_support::RunInChildToItsEnd([&] { (void)MakeCounting(folder, sync); });
+    return WIFSIGNALED(state) && WTERMSIG(state) == SIGKILL;
+}
+
+QStringList NamesOf(const std::map<QString, QByteArray>& files)
+{
+    QStringList names;
+    for (const auto& entry : files)
+        names << entry.first;
+    return names;
+}
+
+} // namespace killed_making
+
+// The program killed at any moment of a first making, or of one that
+// replaces an older demo (at each of the writer's syncs: a file's bytes
+// written, not yet in place, every file before it in place, the making's
+// record among them): the next start puts it right before anything else.
+// The older demo is back in its folder byte for byte (a start whose
+// example model is missing stops there), what the making wrote is gone,
+// and the demo is made whole in "Demo", with nothing told and nothing of
+// the program's own left beside it or hidden in it. A file of the user's
+// added to the folder after the kill keeps everything there as it is.
+TEST(DemoProjectFile, AMakingKilledAtAnyOfItsWritesIsPutRightAtTheNextStart)
+{
+    using killed_making::MadeKilledAt;
+    using killed_making::NamesOf;
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    testing_support::TestEnvironment env;
+    const testing_support::SharedDemoUse shared; // the files of a demo as made
+    ASSERT_FALSE(shared.path().isEmpty());
+    const std::map<QString, QByteArray> demoFiles = FilesOf(QFileInfo(shared.path()).absolutePath());
+    const int syncs = killed_making::MakeCounting(QDir(env.tempPath()).filePath(QStringLiteral("counted")), 0);
+    ASSERT_GT(syncs, static_cast<int>(demoFiles.size())) << "a sync per file, and the making's record besides";
+    const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("nowhere/small_car.xml"));
+    const auto notMade = [&](const QString& demoFolder) {
+        return FormatResString(demo::DemoIds::NotMade,
+                               {QDir::toNativeSeparators(demoFolder),
+                                FormatResString(demo::DemoIds::NoModelFile, {QDir::toNativeSeparators(missing)})});
+    };
+    for (const bool replacing : {false, true}) {
+        for (int at = 1; at <= syncs; ++at) {
+            SCOPED_TRACE(std::string(replacing ? "replacing an older demo" : "a first making") + ", killed at sync "
+                         + std::to_string(at) + " of " + std::to_string(syncs));
+            const QString folder =
+                QDir(env.tempPath()).filePath(QStringLiteral("%1-%2").arg(replacing ? "replacing" : "first").arg(at));
+            const QString own = QDir(folder).filePath(QStringLiteral("Demo"));
+            if (replacing) {
+                CopyFiles(demoFiles, own);
+                MarkAs(own, demo::kVersion - 1);
+            }
+            const std::map<QString, QByteArray> older = FilesOf(own);
+            ASSERT_TRUE(MadeKilledAt(folder, at));
+
+            // The user's notes put into a copy of what the kill left.
+            const QString users = folder + QStringLiteral(" with notes");
+            CopyFiles(FilesOf(folder), users);
+            ASSERT_TRUE(QDir().mkpath(QDir(users).filePath(QStringLiteral("Demo"))));
+            WriteAll(QDir(users).filePath(QStringLiteral("Demo/Notes.txt")), "mine");
+            const std::map<QString, QByteArray> usersBefore = FilesOf(users);
+            CoreStatus kept;
+            EXPECT_TRUE(demo::MakeDemoProjectFile(users, missing, kept).isEmpty());
+            EXPECT_EQ(FilesOf(users), usersBefore) << "everything in the user's folder as it was";
+            const std::vector<QString> keptTold = testing_support::ToldTexts(kept);
+            ASSERT_FALSE(keptTold.empty());
+            EXPECT_EQ(keptTold.back().toStdString(), notMade(QDir(users).filePath(QStringLiteral("Demo 2"))).toStdString())
+                << "the demo goes beside";
+            if (replacing) {
+                EXPECT_EQ(keptTold.front(),
+                          FormatResString(demo::DemoIds::HalfMadeOlderAside,
+                                          {QDir::toNativeSeparators(QDir(users).filePath(QStringLiteral("Demo"))),
+                                           QDir::toNativeSeparators(QDir(users).filePath(QStringLiteral(".Demo.older")))}));
+            }
+
+            if (replacing) {
+                CoreStatus back;
+                EXPECT_TRUE(demo::MakeDemoProjectFile(folder, missing, back).isEmpty());
+                EXPECT_EQ(NamesIn(folder).join(QStringLiteral(", ")).toStdString(), "Demo")
+                    << "the older demo back, nothing beside";
+                EXPECT_EQ(FilesOf(own), older) << "the older demo byte for byte";
+                EXPECT_EQ(testing_support::ToldTexts(back), std::vector<QString>{notMade(own)});
+            }
+            CoreStatus status;
+            EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel, status).toStdString(),
+                      DemoFileIn(folder, QStringLiteral("Demo")).toStdString());
+            EXPECT_TRUE(testing_support::ToldTexts(status).empty())
+                << testing_support::ToldTexts(status).front().toStdString();
+            EXPECT_EQ(NamesIn(folder).join(QStringLiteral(", ")).toStdString(), "Demo") << "nothing left beside";
+            EXPECT_EQ(NamesOf(FilesOf(own)).join(QStringLiteral(", ")).toStdString(),
+                      NamesOf(demoFiles).join(QStringLiteral(", ")).toStdString())
+                << "the demo's files, nothing left hidden";
+            EXPECT_TRUE(ReadAll(QDir(own).filePath(QString::fromLatin1(demo::kMarkerFile)))
+                            .startsWith(QByteArray::number(demo::kVersion) + ' '));
+            if (HasFailure())
+                return; // one moment told is enough
         }
     }
 }
