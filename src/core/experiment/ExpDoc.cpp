@@ -207,6 +207,23 @@ DataWriteOfWindow CExpDoc::PendingWrite() const
     pending.title = m_strTitle;
     if (!m_pProject)
         return pending;
+    // Every experiment window has the one title: the window is named by
+    // the DAQ project and the experiments it shows ("group-experiment").
+    QString daq;
+    QStringList experiments;
+    for (const CMElement* e : m_pProject->GetChildList()) {
+        const CMElement* group = e ? e->GetOwner() : nullptr;
+        if (!e)
+            continue;
+        experiments << (group ? Sprintf(QStringLiteral("%s-%s"), {group->GetName(), e->GetName()}) : e->GetName());
+        if (daq.isEmpty() && group && group->GetOwner())
+            daq = group->GetOwner()->GetName();
+    }
+    if (!experiments.isEmpty()) {
+        const QString shown = experiments.join(QStringLiteral(", "));
+        const QString named = daq.isEmpty() ? shown : Sprintf(QStringLiteral("%s: %s"), {daq, shown});
+        pending.title = m_strTitle.isEmpty() ? named : Sprintf(QStringLiteral("%s (%s)"), {m_strTitle, named});
+    }
     const CDAQIO files(m_pProject->GetChildList());
     pending.files = files.FileNames();
     pending.changedOnDisk = files.ChangedOnDisk(m_pProject.get());

@@ -11,7 +11,8 @@
 
 #include <utility>
 
-// What one window would write into the data folder: its title, the names
+// What one window would write into the data folder: its name in messages
+// (an experiment window's title with what it shows), the names
 // of its data files there, and those of them that hold something else on
 // disk than when the window read or wrote them.
 struct DataWriteOfWindow {
