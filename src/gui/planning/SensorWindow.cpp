@@ -395,6 +395,9 @@ void CSensorDoc::OnUpdateMeasuredData()
             done.written << outcome.written;
             done.notWritten << outcome.notWritten;
             done.told = std::move(done.told).Then(outcome.told);
+            for (const QString& id : outcome.notInDatabase)
+                if (!done.notInDatabase.contains(id))
+                    done.notInDatabase << id;
             if (cancelled)
                 break;
         }
@@ -475,9 +478,13 @@ CoreStatus SensorUpdateTold(const QStringList& planned, const CDAQCalculator::Se
                    : CoreStatus::Failed(SensorWindowIds::UpdateCancelledAfterFiles, {written});
     } else if (rest.isEmpty() && reasons.isEmpty()) {
         // No file was to be written: the sensitivities of the measured
-        // data are the database's.
-        return CoreStatus::Done(outcome.written.isEmpty() ? SensorWindowIds::NothingToUpdate
-                                                          : SensorWindowIds::UpdateFinished);
+        // data are the database's, but for sensors the database lacks.
+        if (!outcome.written.isEmpty())
+            return CoreStatus::Done(SensorWindowIds::UpdateFinished);
+        if (!outcome.notInDatabase.isEmpty())
+            return CoreStatus::Done(SensorWindowIds::NothingToUpdateSomeNotInDatabase,
+                                    {outcome.notInDatabase.join(QLatin1Char('\n'))});
+        return CoreStatus::Done(SensorWindowIds::NothingToUpdate);
     } else if (outcome.written.isEmpty()) {
         told = CoreStatus::Failed(SensorWindowIds::UpdatedInNoFile, {rest.join(QLatin1Char('\n'))});
     } else {
