@@ -207,8 +207,8 @@ DataWriteOfWindow CExpDoc::PendingWrite() const
     pending.title = m_strTitle;
     if (!m_pProject)
         return pending;
-    // Every experiment window has the one title: the window is named by
-    // the DAQ project and the experiments it shows ("group-experiment").
+    // A new measurement's window has the title every one has: the DAQ
+    // project and the experiments it shows ("group-experiment") name it.
     QString daq;
     QStringList experiments;
     for (const CMElement* e : m_pProject->GetChildList()) {
@@ -221,8 +221,7 @@ DataWriteOfWindow CExpDoc::PendingWrite() const
     }
     if (!experiments.isEmpty()) {
         const QString shown = experiments.join(QStringLiteral(", "));
-        const QString named = daq.isEmpty() ? shown : Sprintf(QStringLiteral("%s: %s"), {daq, shown});
-        pending.title = m_strTitle.isEmpty() ? named : Sprintf(QStringLiteral("%s (%s)"), {m_strTitle, named});
+        pending.shows = daq.isEmpty() ? shown : Sprintf(QStringLiteral("%s: %s"), {daq, shown});
     }
     const CDAQIO files(m_pProject->GetChildList());
     pending.files = files.FileNames();

@@ -421,7 +421,10 @@ CoreStatus HeldByUnsavedWindows(const QStringList& files)
     const IExperimentShell* shell = ExperimentShell();
     if (!shell || files.isEmpty())
         return {};
-    const auto named = [&files](const std::vector<DataWriteOfWindow>& windows, QStringList& titles, QStringList& held) {
+    // A window by its title; a new measurement's, whose title every one
+    // has, with what it shows.
+    const auto named = [&files](const std::vector<DataWriteOfWindow>& windows, QStringList& titles, QStringList& held,
+                                bool withWhatItShows) {
         for (const DataWriteOfWindow& window : windows) {
             bool holds = false;
             for (const QString& file : window.files)
@@ -430,16 +433,17 @@ CoreStatus HeldByUnsavedWindows(const QStringList& files)
                     if (!held.contains(file))
                         held << file;
                 }
-            if (holds && !titles.contains(window.title))
-                titles << window.title;
+            const QString name = withWhatItShows ? window.Named() : window.title;
+            if (holds && !titles.contains(name))
+                titles << name;
         }
     };
     QStringList titles, held;
-    named(shell->WindowsWithUnsavedChanges(), titles, held);
+    named(shell->WindowsWithUnsavedChanges(), titles, held, false);
     if (!titles.isEmpty())
         return CoreStatus::Failed(SensorWindowIds::UpdateUnderUnsavedWindows,
                                   {titles.join(QLatin1Char('\n')), held.join(QLatin1Char('\n'))});
-    named(shell->WindowsThatCannotReadAgain(files), titles, held);
+    named(shell->WindowsThatCannotReadAgain(files), titles, held, true);
     if (!titles.isEmpty())
         return CoreStatus::Failed(SensorWindowIds::UpdateUnderWindowsThatCannotReadAgain,
                                   {titles.join(QLatin1Char('\n')), held.join(QLatin1Char('\n'))});

@@ -1051,7 +1051,8 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhenNoMeasuredDataNeededTheUpdat
 
 // An experiment window that shows a file the update would write and could
 // not read it again (a new measurement) stops the update before anything
-// is written, named with the file, as one with unsaved changes does.
+// is written, named with the file, as one with unsaved changes does, and
+// by its DAQ project and experiment, as every such window has one title.
 TEST(SensorUpdateOfMeasuredData, AWindowThatCannotReadItsFileAgainIsNamedAndNothingIsWritten)
 {
     class NewMeasurementShell : public IExperimentShell {
@@ -1065,7 +1066,7 @@ TEST(SensorUpdateOfMeasuredData, AWindowThatCannotReadItsFileAgainIsNamedAndNoth
         {
             if (!files.contains(shown))
                 return {};
-            return {DataWriteOfWindow{QStringLiteral("DAQ System"), {shown}, {}}};
+            return {DataWriteOfWindow{QStringLiteral("DAQ System"), {shown}, {}, QStringLiteral("DAQ1: Floor-2")}};
         }
         CoreStatus ReadAgainWindowsShowing(const QStringList&) override
         {
@@ -1105,7 +1106,7 @@ TEST(SensorUpdateOfMeasuredData, AWindowThatCannotReadItsFileAgainIsNamedAndNoth
     EXPECT_EQ(env.ui().Messages(),
               (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
                                     FormatResString(SensorWindowIds::UpdateUnderWindowsThatCannotReadAgain,
-                                                    {QStringLiteral("DAQ System"), shell.shown})}));
+                                                    {QStringLiteral("DAQ System (DAQ1: Floor-2)"), shell.shown})}));
     EXPECT_EQ(FileBytes(first), firstBefore);
     EXPECT_EQ(FileBytes(second), secondBefore);
     EXPECT_EQ(shell.readAgain, 0);
