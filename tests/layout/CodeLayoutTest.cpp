@@ -660,7 +660,7 @@ TEST(CodeLayout, AShownTreeChangesInsideItsProjectsOneCall)
     const QString cache = QStringLiteral("the solver's own cache of 1 W responses, which nothing the user made holds");
     const QString stand = QStringLiteral("the test stands in for the project's one call, whose messages it sends itself");
     ExpectNone("A list the project window shows changes inside its project's one call (CBaseProject::AddElement, "
-               "DeleteElement, AddElementMadeBy), which marks the document modified and tells the windows; only it "
+               "DeleteElement, MoveElement, AddElementMadeBy), which marks the document modified and tells the windows; only it "
                "and the few paths that make a shown tree's own caches hold a CShownTreeChange:",
                SearchCode(Files({QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("tools")}, kSources),
                           Pattern(R"(\bCShownTreeChange\s+\w+\s*[;({])")),

@@ -70,6 +70,10 @@ constexpr UINT kOpenedLengthBelowBoundMessage = 7990;
 // it had.
 constexpr UINT kStepRaisedForLengthMessage = 7796;
 constexpr UINT kLengthRaisedForStepMessage = 7797;
+// The same for a value raised before that a change of another field
+// lowered to its new least (still above the value entered).
+constexpr UINT kStepLoweredForLengthMessage = 8311;
+constexpr UINT kLengthLoweredForStepMessage = 8312;
 
 // The bound: the integer part of (end - start) t / given value, plus 1. No
 // bound (both minima 0, the values as entered) when the block time, or the

@@ -166,6 +166,24 @@ QByteArray CMElement::StoredBytes() const
     }
 }
 
+CMElement* CMElement::FromStoredBytes(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    const NoElementMessages quiet;
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    try {
+        CArchive ar(&in, CArchive::load);
+        std::unique_ptr<CMElement> read = ar.ReadOwned<CMElement>();
+        if (read)
+            read->m_pOwner = nullptr;
+        return read.release();
+    } catch (const CArchiveException&) {
+        return nullptr;
+    }
+}
+
 CMElement* CMElement::Duplicate(CMElement* newOwner) const
 {
     const CRuntimeClass* cls = GetRuntimeClass();

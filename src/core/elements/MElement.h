@@ -94,6 +94,9 @@ public:
     // one form of these bytes: every comparison of an element's stored
     // form and every copy through an archive takes them from here.
     QByteArray StoredBytes() const;
+    // A new element (with its subtree, no owner) read back from what
+    // StoredBytes gave; null for bytes that do not read as an element.
+    static CMElement* FromStoredBytes(QByteArray bytes);
 
     // The first match in tree order (an element, then its descendants, then
     // its next sibling), or null. recursive = FALSE looks at direct children only.

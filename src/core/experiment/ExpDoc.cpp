@@ -207,6 +207,22 @@ DataWriteOfWindow CExpDoc::PendingWrite() const
     pending.title = m_strTitle;
     if (!m_pProject)
         return pending;
+    // A new measurement's window has the title every one has: the DAQ
+    // project and the experiments it shows ("group-experiment") name it.
+    QString daq;
+    QStringList experiments;
+    for (const CMElement* e : m_pProject->GetChildList()) {
+        const CMElement* group = e ? e->GetOwner() : nullptr;
+        if (!e)
+            continue;
+        experiments << (group ? Sprintf(QStringLiteral("%s-%s"), {group->GetName(), e->GetName()}) : e->GetName());
+        if (daq.isEmpty() && group && group->GetOwner())
+            daq = group->GetOwner()->GetName();
+    }
+    if (!experiments.isEmpty()) {
+        const QString shown = experiments.join(QStringLiteral(", "));
+        pending.shows = daq.isEmpty() ? shown : Sprintf(QStringLiteral("%s: %s"), {daq, shown});
+    }
     const CDAQIO files(m_pProject->GetChildList());
     pending.files = files.FileNames();
     pending.changedOnDisk = files.ChangedOnDisk(m_pProject.get());

@@ -145,9 +145,10 @@ public:
     // not name. A file left so that changed on disk after the question was
     // asked (the question did not show it) is told (ChangedWhileAsked).
     CoreStatus DoFileSave(const CDataWriteConsent& consent);
-    // What a save would write: the title, the names of the experiments'
-    // files and those of them that changed on disk since the document read
-    // or wrote them.
+    // What a save would write: the title, what the window shows (the DAQ
+    // project and the experiments, "DAQ1: group-experiment"), the names of
+    // the experiments' files and those of them that changed on disk since
+    // the document read or wrote them.
     DataWriteOfWindow PendingWrite() const;
     // Whether the document can take its copy again from its files: a stored
     // experiment shown again (run state 1) with a project, no run going.

@@ -699,8 +699,11 @@ bool CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment, const CDataWri
         if (!d->GetSensorInfo(stored))
             continue;
         const CSensor* sensor = sensors->FindSensor(stored.strID);
-        if (!sensor)
+        if (!sensor) {
+            if (outcome && !outcome->notInDatabase.contains(stored.strID))
+                outcome->notInDatabase << stored.strID;
             continue;
+        }
         const SENSORINFO& base = sensor->GetSensorInfo();
         if (base.channel.fSensitivity == stored.channel.fSensitivity)
             continue;

@@ -109,6 +109,9 @@ public:
         QStringList written;
         QStringList notWritten;
         CoreStatus told;
+        // The sensors of measured channels that the sensor database does
+        // not hold (their channels keep their own sensitivities), once each.
+        QStringList notInDatabase;
     };
     // Writes the update into the files the consent names (the others are
     // read and left as they are). FALSE when the progress sink (progress,

@@ -75,6 +75,9 @@ constexpr UINT RpmNotMeasured = 7885;
 constexpr UINT RpmNotAPoint = 7886;
 // "%s %s %s %s": the end RPM, the DAQ project, the lowest and highest RPM measured.
 constexpr UINT EndRpmNotMeasured = 7992;
+// "%s %s %s %s %s %s": the start and end RPM, a point of the range in a gap,
+// the gap's lower and upper end, the DAQ project.
+constexpr UINT RangeCrossesUnmeasuredGap = 8310;
 // "%d %d %d %d": the row, the half width, the first and last row with a full window.
 constexpr UINT NoFullAverageWindow = 7987;
 // "%d %d %d": the half width, the count of rows, the largest half width that
@@ -624,6 +627,23 @@ std::vector<double> MeasuredRpms(CDaqProject& p, const QString& subsystem)
     return rows;
 }
 
+// The first and last RPM each checked experiment measured the subsystem at.
+std::vector<std::pair<double, double>> MeasuredRuns(CDaqProject& p, const QString& subsystem)
+{
+    CMElementList experiments;
+    p.GetCheckedExperimentsWithSubsystem(subsystem, experiments);
+    std::vector<std::pair<double, double>> runs;
+    for (CMElement* e : experiments) {
+        const auto* experiment = dynamic_cast<const CDAQExperiment*>(e);
+        const CZuRpmFunc* f = experiment ? experiment->FindRpmFunc(subsystem) : nullptr;
+        if (!f || f->GetRpmCount() == 0)
+            continue;
+        const std::vector<double>& rpms = f->GetRpmArray();
+        runs.emplace_back(*std::min_element(rpms.begin(), rpms.end()), *std::max_element(rpms.begin(), rpms.end()));
+    }
+    return runs;
+}
+
 // An RPM of the averaged energy is one of the rows the checked experiments
 // measured the subsystem at: outside them, or between two, there is no
 // level, and the refusal names the argument and the rows.
@@ -672,6 +692,26 @@ void CheckMeasuredRangeArgument(CDaqProject& p, const QString& subsystem, const 
     options.GetRpmPoints(points);
     if (!points.empty() && points.back() > rows.back())
         ArgumentRefused(3, ArgumentIds::EndRpmNotMeasured, {RpmText(options.GetEndRpm()), p.GetName(), lowest, highest});
+    // Each experiment gives a level from its first to its last row; a point
+    // between the runs of experiments that cover separate RPM ranges has
+    // none. The refusal names the gap and the argument that reaches into it.
+    const std::vector<std::pair<double, double>> runs = MeasuredRuns(p, subsystem);
+    for (double point : points) {
+        double below = rows.front();
+        double above = rows.back();
+        bool covered = false;
+        for (const auto& [first, last] : runs) {
+            covered = covered || (point >= first && point <= last);
+            if (last < point)
+                below = std::max(below, last);
+            if (first > point)
+                above = std::min(above, first);
+        }
+        if (!covered)
+            ArgumentRefused(point == points.front() ? 2 : 3, ArgumentIds::RangeCrossesUnmeasuredGap,
+                            {RpmText(options.GetStartRpm()), RpmText(options.GetEndRpm()), RpmText(point),
+                             RpmText(below), RpmText(above), p.GetName()});
+    }
 }
 
 CMElement* AveragedResult(CDaqProject& p, const QString& name, bool ot, BOOL interactive, CRPMOptions* options)

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,7 +48,16 @@ public:
     // The file name of the path (empty without one).
     QString GetTitle() const;
     BOOL IsModified() const { return m_bModified; }
-    void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified ? TRUE : FALSE; }
+    void SetModifiedFlag(BOOL modified = TRUE) override
+    {
+        m_bModified = modified ? TRUE : FALSE;
+        if (modified)
+            ++m_marks;
+    }
+    // How often the document was marked modified since it was made: a
+    // window that undoes its own changes sees whether anything else marked
+    // it meanwhile.
+    std::uint64_t ModifiedMarks() const { return m_marks; }
 
     // The root project, the property list, then the history as one object,
     // between showing and hiding the progress pane.
@@ -187,6 +197,7 @@ private:
     std::unique_ptr<CProjectHistory> m_pHistory;
     QString m_strPathName;
     BOOL m_bModified = FALSE;
+    std::uint64_t m_marks = 0;
     DiskStamp m_disk;
 };
 

@@ -5,6 +5,7 @@
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "platform/Archive.h"
+#include "platform/LoggedAsserts.h"
 
 IMPLEMENT_SERIAL(CBaseProject, CMElement, VERSIONABLE_SCHEMA | 0)
 
@@ -55,14 +56,38 @@ int CBaseProject::AddElement(CMElement* owner, CMElement* element, int index)
 {
     if (!owner || !element)
         return -1;
+    if (const CMElement* was = element->GetOwner(); was && was != owner && was->GetChildIndex(element) >= 0) {
+        // In two lists it would be deleted twice.
+        LogBrokenRule("an element another owner lists was added to a second list (refused: MoveElement moves it)");
+        return -1;
+    }
     const CShownTreeChange change;
-    int at = owner->GetChildIndex(element);
-    if (at < 0)
-        at = owner->InsertChild(index, element);
+    if (const int listed = owner->GetChildIndex(element); listed >= 0) {
+        // Nothing changes: the windows show its text again (it may have been renamed).
+        if (IProjectWindow* window = ProjectWindow())
+            window->AddElement(IndexInRoot(), element);
+        return listed;
+    }
+    const int at = owner->InsertChild(index, element);
     if (IProjectWindow* window = ProjectWindow())
         window->AddElement(IndexInRoot(), element);
     MarkDocumentModified();
     return at;
+}
+
+int CBaseProject::MoveElement(CMElement* owner, CMElement* element, int index)
+{
+    if (!owner || !element)
+        return -1;
+    CMElement* was = element->GetOwner();
+    if (!was || was == owner || was->GetChildIndex(element) < 0)
+        return AddElement(owner, element, index);
+    {
+        const CShownTreeChange change;
+        // The old list tells the views that show it.
+        was->DeleteChild(element, FALSE);
+    }
+    return AddElement(owner, element, index);
 }
 
 void CBaseProject::DeleteElement(CMElement* element)
@@ -87,8 +112,12 @@ CMElement* CBaseProject::AddElementMadeBy(const std::function<CMElement*()>& mak
         const CShownTreeChange change;
         made = make ? make() : nullptr;
     }
-    if (made && made->GetOwner())
+    if (made && made->GetOwner()) {
+        // What make put into its list is new or filled again: told and
+        // marked even when the list held it before.
         AddElement(made->GetOwner(), made);
+        MarkDocumentModified();
+    }
     return made;
 }
 

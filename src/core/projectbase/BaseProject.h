@@ -91,9 +91,15 @@ public:
     // tab of this project, the active tab when this project is not a child
     // of its root) and marks the open project document modified. An element
     // the owner lists already stays where it is and is told again (its name
-    // may have changed). Gives its index in the owner's list (-1 for a null
-    // element or owner).
+    // may have changed), nothing marked. An element another owner lists is
+    // refused (-1), logged as a broken rule (platform/LoggedAsserts.h), as
+    // CMElement::SetOwner refuses it: MoveElement moves it. Gives its index
+    // in the owner's list (-1 for a null element or owner).
     int AddElement(CMElement* owner, CMElement* element, int index = -1);
+    // The one way to move an element of a tree to another owner: its old
+    // owner's list lets it go (not deleted), then AddElement puts it into
+    // the owner's. For an element no other owner lists it is AddElement.
+    int MoveElement(CMElement* owner, CMElement* element, int index = -1);
     // The one way to delete an element of this project's tree: whatever
     // shows it or anything below it lets go while it is whole, the project
     // window takes its item out, its owner's list lets it go, it is deleted

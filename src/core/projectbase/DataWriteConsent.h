@@ -13,11 +13,21 @@
 
 // What one window would write into the data folder: its title, the names
 // of its data files there, and those of them that hold something else on
-// disk than when the window read or wrote them.
+// disk than when the window read or wrote them; with what it shows (an
+// experiment window: its DAQ project and experiments), as every new
+// measurement's window has one title.
 struct DataWriteOfWindow {
     QString title;
     QStringList files;
     QStringList changedOnDisk;
+    QString shows;
+    // The window in a message: its title, with what it shows.
+    QString Named() const
+    {
+        if (shows.isEmpty())
+            return title;
+        return title.isEmpty() ? shows : title + QStringLiteral(" (") + shows + QStringLiteral(")");
+    }
 };
 
 class CDataWriteConsent {

@@ -502,10 +502,12 @@ void CDlgEngineRotationSetup::ComputeBound(bool withMessages)
         else if (m_opening && b.status.id() == kLengthBelowBoundMessage)
             told = CoreStatus::Failed(kOpenedLengthBelowBoundMessage, {readLength, m_nRecordLength});
         else if (!stepTyped && b.status.id() == kStepBelowBoundMessage)
-            told = CoreStatus::Failed(kStepRaisedForLengthMessage,
+            // A step raised before moves down when its least does.
+            told = CoreStatus::Failed(m_nRpmStep < readStep ? kStepLoweredForLengthMessage : kStepRaisedForLengthMessage,
                                       {m_nRecordLength, m_nStartRpm, m_nEndRpm, m_nRpmStep, readStep});
         else if (!lengthTyped && b.status.id() == kLengthBelowBoundMessage)
-            told = CoreStatus::Failed(kLengthRaisedForStepMessage,
+            told = CoreStatus::Failed(m_nRecordLength < readLength ? kLengthLoweredForStepMessage
+                                                                   : kLengthRaisedForStepMessage,
                                       {m_nRpmStep, m_nStartRpm, m_nEndRpm, m_nRecordLength, readLength});
         ShowStatus(told, MB_OK | (b.beyondField() ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
         QLineEdit* focus = Edit(b.status.id() == kStepBelowBoundMessage ? IDC_RPM_STEP : IDC_RECORD_LENGTH);

@@ -8,6 +8,7 @@
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
+#include "gui/measurement/DataCheckDialogs.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
@@ -242,6 +243,15 @@ std::vector<DataWriteOfWindow> CExpDocTemplate::ModifiedWithProject() const
 }
 
 namespace {
+// The widget is the window or lies within it, a dialog of it included.
+bool IsInside(const QObject* widget, const QObject* window)
+{
+    for (const QObject* o = widget; o; o = o->parent())
+        if (o == window)
+            return true;
+    return false;
+}
+
 bool ShowsAnyOf(const DataWriteOfWindow& shown, const QStringList& files)
 {
     return std::any_of(shown.files.begin(), shown.files.end(),
@@ -262,6 +272,7 @@ std::vector<DataWriteOfWindow> CExpDocTemplate::ShowingAndCannotReadAgain(const 
 CoreStatus CExpDocTemplate::ReadAgainShowing(const QStringList& files)
 {
     QStringList closed;
+    QStringList checksClosed;
     CoreStatus why;
     for (CExpFrame* f : Frames()) {
         CExpDoc* doc = f->GetDocument();
@@ -270,7 +281,14 @@ CoreStatus CExpDocTemplate::ReadAgainShowing(const QStringList& files)
         const DataWriteOfWindow shown = doc->PendingWrite();
         if (!ShowsAnyOf(shown, files))
             continue;
+        // The window's data-check window shows the records read before: it
+        // closes with them, and the user is told.
+        CDlgDaqDataCheck* open = CDlgDaqDataCheck::GetInstance();
+        const QPointer<CDlgDaqDataCheck> check = open && IsInside(open, f) ? open : nullptr;
+        const bool hadCheck = !check.isNull();
         const CoreStatus read = doc->ReadFilesAgain();
+        if (read.ok() && hadCheck && (check.isNull() || CDlgDaqDataCheck::GetInstance() != check.data()))
+            checksClosed << doc->PendingWrite().Named();
         if (read.ok())
             continue;
         // Its copy is no longer what its files hold, and it holds nothing
@@ -281,11 +299,15 @@ CoreStatus CExpDocTemplate::ReadAgainShowing(const QStringList& files)
         f->CloseForSessionEnd();
         delete frame.data();
     }
+    CoreStatus told;
+    if (!checksClosed.isEmpty())
+        told = CoreStatus::Done(ExpTemplateIds::DataCheckClosedAfterFilesWritten, {checksClosed.join(QLatin1Char('\n'))});
     if (closed.isEmpty())
-        return {};
-    return CoreStatus::Failed(ExpTemplateIds::ClosedAfterFilesWritten, {closed.join(QLatin1Char('\n'))})
-        .WithBoxType(MB_OK | MB_ICONEXCLAMATION)
-        .Then(why);
+        return told;
+    return std::move(told).Then(
+        CoreStatus::Failed(ExpTemplateIds::ClosedAfterFilesWritten, {closed.join(QLatin1Char('\n'))})
+            .WithBoxType(MB_OK | MB_ICONEXCLAMATION)
+            .Then(why));
 }
 
 void CExpDocTemplate::CloseAllDocuments(bool endSession)

@@ -48,6 +48,9 @@ constexpr UINT DataChangedOnDiskAndCloses = 7821;
 // files again after another part of the program wrote them, and were
 // closed; they held no changes not saved yet.
 constexpr UINT ClosedAfterFilesWritten = 7942;
+// "%s": the windows (names, one a line) whose data-check window closed when
+// they read their data files again.
+constexpr UINT DataCheckClosedAfterFilesWritten = 8314;
 } // namespace ExpTemplateIds
 
 // What may be written of the experiment windows' changes into the data
@@ -150,7 +153,10 @@ public:
     std::vector<DataWriteOfWindow> ShowingAndCannotReadAgain(const QStringList& files) const;
     // Every document not modified that shows any of the files reads its
     // files again; a window whose document could not is closed (asking
-    // nothing). Done, or failed with ClosedAfterFilesWritten naming those
+    // nothing). A window's data-check window, which showed the records
+    // read before, closes when the window reads them again: told with
+    // DataCheckClosedAfterFilesWritten. Done, or failed with
+    // ClosedAfterFilesWritten naming those
     // windows, then the reader's messages.
     CoreStatus ReadAgainShowing(const QStringList& files);
 

@@ -78,7 +78,8 @@ void CDlgDataViewRpmSetting::accept()
                 return;
     }
     // A range is taken only when the points it names are all evaluated.
-    if (m_options.GetMode() == CRPMOptions::kRangeMode && !AcceptRpmRange(m_end, m_step, start, end, step))
+    if (m_options.GetMode() == CRPMOptions::kRangeMode &&
+        !AcceptRpmRange(m_end, m_step, start, end, step, m_wholeRpms))
         return;
     m_options.SetStartRpm(start);
     m_options.SetEndRpm(end);

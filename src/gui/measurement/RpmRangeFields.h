@@ -8,5 +8,7 @@ class QLineEdit;
 // (CRPMOptions::CheckRange): the end below the start on the end field (the
 // start is its limit), a step of 0 or less over a range, or one that gives
 // more points than are evaluated, on the step field (the smallest step that
-// gives no more is its limit). True when the range is taken.
-bool AcceptRpmRange(QLineEdit* endEdit, QLineEdit* stepEdit, float start, float end, float step);
+// gives no more is its limit). True when the range is taken. Fields of
+// whole RPMs (whole) state the least whole step and the range in whole
+// numbers.
+bool AcceptRpmRange(QLineEdit* endEdit, QLineEdit* stepEdit, float start, float end, float step, bool whole = false);

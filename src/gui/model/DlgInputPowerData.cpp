@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -59,6 +60,18 @@ void DeleteFromTree(CMElement* element)
         project->DeleteElement(element);
     else if (CMElement* owner = element->GetOwner(); !owner || !owner->DeleteChild(element, TRUE))
         delete element;
+}
+
+// The element of the root's tree (the root or below it) that is the one
+// given, which may be gone and is only compared; null when none is.
+CMElement* Holding(CMElement* root, const CMElement* element)
+{
+    if (!root || root == element)
+        return root;
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        if (CMElement* found = Holding(root->GetChild(i), element))
+            return found;
+    return nullptr;
 }
 
 CDlgInputPowerData::Solver& SolverSlot()
@@ -191,6 +204,27 @@ CDlgInputPowerData::CDlgInputPowerData(CMElement* modelProject, QWidget* parent,
 
     EnableSetButtons(false);
     FillSetList();
+
+    // What Cancel puts back.
+    for (CMElement* set : InputPowerSets())
+        if (const CMElement* owner = set->GetOwner())
+            m_opened.push_back({set, owner, owner->GetChildIndex(set), set->StoredBytes()});
+    if (const CVARNODoc* doc = GetOpenProjectDocument()) {
+        m_wasModified = doc->IsModified() != FALSE;
+        m_marksAtOpening = doc->ModifiedMarks();
+    }
+}
+
+CDlgInputPowerData::OwnMarks::OwnMarks(std::uint64_t& count) : m_count(count), m_before(0)
+{
+    if (const CVARNODoc* doc = GetOpenProjectDocument())
+        m_before = doc->ModifiedMarks();
+}
+
+CDlgInputPowerData::OwnMarks::~OwnMarks()
+{
+    if (const CVARNODoc* doc = GetOpenProjectDocument())
+        m_count += doc->ModifiedMarks() - m_before;
 }
 
 CDlgInputPowerData::~CDlgInputPowerData() = default;
@@ -329,6 +363,7 @@ QStringList CDlgInputPowerData::ModelSubsystemNames() const
 
 CHSEAGeneralData* CDlgInputPowerData::NewSet()
 {
+    const OwnMarks counted(m_ownMarks);
     CModelProject* project = ModelProject();
     if (!project)
         return nullptr;
@@ -349,6 +384,7 @@ CHSEAGeneralData* CDlgInputPowerData::NewSet()
 
 BOOL CDlgInputPowerData::RenameSet(const QString& name)
 {
+    const OwnMarks counted(m_ownMarks);
     CHSEAGeneralData* set = GetSelectedSet();
     if (!set || name.isEmpty())
         return FALSE;
@@ -365,6 +401,7 @@ BOOL CDlgInputPowerData::RenameSet(const QString& name)
 
 BOOL CDlgInputPowerData::DeleteSet()
 {
+    const OwnMarks counted(m_ownMarks);
     CHSEAGeneralData* set = GetSelectedSet();
     if (!set)
         return FALSE;
@@ -378,6 +415,7 @@ BOOL CDlgInputPowerData::DeleteSet()
 
 CZuPowerFunc* CDlgInputPowerData::AddSubsystem(const QString& subsystem)
 {
+    const OwnMarks counted(m_ownMarks);
     CHSEAGeneralData* set = GetSelectedSet();
     if (!set || subsystem.isEmpty())
         return nullptr;
@@ -408,6 +446,7 @@ CZuPowerFunc* CDlgInputPowerData::AddSubsystem(const QString& subsystem)
 
 BOOL CDlgInputPowerData::RemoveSubsystem(const QString& subsystem)
 {
+    const OwnMarks counted(m_ownMarks);
     CHSEAGeneralData* set = GetSelectedSet();
     CZuPowerFunc* f = set ? set->FindInputPower(subsystem, kPowerKind) : nullptr;
     if (!f)
@@ -519,7 +558,58 @@ void CDlgInputPowerData::OnOK()
 
 void CDlgInputPowerData::OnCancel()
 {
+    if (m_mode != 0) {
+        CVARNODoc* doc = GetOpenProjectDocument();
+        // Marked by nothing but the dialog's own operations since it opened.
+        const bool onlyOwnMarks = doc && doc->ModifiedMarks() - m_marksAtOpening == m_ownMarks;
+        RestoreSetsAsOpened();
+        if (doc && onlyOwnMarks && !m_wasModified)
+            doc->SetModifiedFlag(FALSE);
+    }
     Close();
+}
+
+void CDlgInputPowerData::RestoreSetsAsOpened()
+{
+    std::vector<bool> standing(m_opened.size(), false);
+    std::vector<CMElement*> changed;
+    for (CMElement* set : InputPowerSets()) {
+        bool asOpened = false;
+        for (std::size_t i = 0; i < m_opened.size() && !asOpened; ++i) {
+            const OpenedSet& was = m_opened[i];
+            if (!standing[i] && was.original == set && was.owner == set->GetOwner() && was.bytes == set->StoredBytes())
+                standing[i] = asOpened = true;
+        }
+        if (!asOpened)
+            changed.push_back(set);
+    }
+    for (CMElement* set : changed)
+        DeleteFromTree(set);
+    // The kept copies go back in the order of their places, each into an
+    // owner that is still in the model project's tree.
+    std::vector<std::size_t> back;
+    for (std::size_t i = 0; i < m_opened.size(); ++i)
+        if (!standing[i])
+            back.push_back(i);
+    std::stable_sort(back.begin(), back.end(),
+                     [this](std::size_t a, std::size_t b) { return m_opened[a].index < m_opened[b].index; });
+    for (std::size_t i : back) {
+        const OpenedSet& was = m_opened[i];
+        CMElement* owner = Holding(m_modelProject, was.owner);
+        CMElement* copy = owner ? CMElement::FromStoredBytes(was.bytes) : nullptr;
+        if (!copy)
+            continue;
+        auto* project = dynamic_cast<CBaseProject*>(owner);
+        if (!project)
+            project = CBaseProject::Holding(owner);
+        if (project)
+            project->AddElement(owner, copy, was.index);
+        else
+            owner->InsertChild(was.index, copy);
+        Send(Msg::AddElement, kFirstTab, copy);
+    }
+    FillSetList();
+    EnableSetButtons(false);
 }
 
 void CDlgInputPowerData::Close()

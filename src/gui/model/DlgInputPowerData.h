@@ -5,6 +5,10 @@
 // of the chosen set, opens a power function in its view and, in solve mode,
 // runs the hybrid SEA solve with the chosen set into a result element.
 //
+// Cancel puts the project back as the dialog found it when it opened: the
+// sets it made go, the sets it changed or deleted come back as they were,
+// and the document is unmarked again when only the dialog had marked it.
+//
 // Tree changes are announced to the parent window (the project window):
 // Msg::AddElement adds an element to a tab's tree, Msg::RemoveElement takes
 // one out before it is deleted. Closing sends Msg::InputPowerEditor with
@@ -13,9 +17,13 @@
 #include "gui/project/DockTreeWnd.h"
 #include "platform/Types.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CHookInstallations;
 
@@ -133,6 +141,8 @@ public:
     void OnRemoveSubsystem();
     void OnShowFunction();
     void OnOK();
+    // With Cancel shown (not in close mode, whose Close keeps every change)
+    // the project goes back to what it was when the dialog opened.
     void OnCancel();
 
     // Controls.
@@ -155,6 +165,34 @@ private:
     LRESULT Send(UINT message, WPARAM wParam, CMElement* element) const;
     void EnableSetButtons(bool enable);
     void Close();
+    // Takes out every set that is not as it was at the opening and puts
+    // back, at its place, a copy of each set that is not there as it was.
+    void RestoreSetsAsOpened();
+
+    // A set as it was when the dialog opened: where it was and its stored
+    // bytes, from which Cancel reads it back.
+    struct OpenedSet {
+        const CMElement* original; // compared, never read: it may be gone
+        const CMElement* owner;    // read only while the model project holds it
+        int index;
+        QByteArray bytes;
+    };
+    // Counts the document's marks an operation of the dialog made.
+    class OwnMarks {
+    public:
+        explicit OwnMarks(std::uint64_t& count);
+        ~OwnMarks();
+        OwnMarks(const OwnMarks&) = delete;
+        OwnMarks& operator=(const OwnMarks&) = delete;
+
+    private:
+        std::uint64_t& m_count;
+        std::uint64_t m_before;
+    };
+    std::vector<OpenedSet> m_opened;
+    bool m_wasModified = false;
+    std::uint64_t m_marksAtOpening = 0;
+    std::uint64_t m_ownMarks = 0;
 
     CMElement* m_modelProject;
     CMElement* m_solveElement = nullptr;

@@ -395,6 +395,9 @@ void CSensorDoc::OnUpdateMeasuredData()
             done.written << outcome.written;
             done.notWritten << outcome.notWritten;
             done.told = std::move(done.told).Then(outcome.told);
+            for (const QString& id : outcome.notInDatabase)
+                if (!done.notInDatabase.contains(id))
+                    done.notInDatabase << id;
             if (cancelled)
                 break;
         }
@@ -418,7 +421,10 @@ CoreStatus HeldByUnsavedWindows(const QStringList& files)
     const IExperimentShell* shell = ExperimentShell();
     if (!shell || files.isEmpty())
         return {};
-    const auto named = [&files](const std::vector<DataWriteOfWindow>& windows, QStringList& titles, QStringList& held) {
+    // A window by its title; a new measurement's, whose title every one
+    // has, with what it shows.
+    const auto named = [&files](const std::vector<DataWriteOfWindow>& windows, QStringList& titles, QStringList& held,
+                                bool withWhatItShows) {
         for (const DataWriteOfWindow& window : windows) {
             bool holds = false;
             for (const QString& file : window.files)
@@ -427,16 +433,17 @@ CoreStatus HeldByUnsavedWindows(const QStringList& files)
                     if (!held.contains(file))
                         held << file;
                 }
-            if (holds && !titles.contains(window.title))
-                titles << window.title;
+            const QString name = withWhatItShows ? window.Named() : window.title;
+            if (holds && !titles.contains(name))
+                titles << name;
         }
     };
     QStringList titles, held;
-    named(shell->WindowsWithUnsavedChanges(), titles, held);
+    named(shell->WindowsWithUnsavedChanges(), titles, held, false);
     if (!titles.isEmpty())
         return CoreStatus::Failed(SensorWindowIds::UpdateUnderUnsavedWindows,
                                   {titles.join(QLatin1Char('\n')), held.join(QLatin1Char('\n'))});
-    named(shell->WindowsThatCannotReadAgain(files), titles, held);
+    named(shell->WindowsThatCannotReadAgain(files), titles, held, true);
     if (!titles.isEmpty())
         return CoreStatus::Failed(SensorWindowIds::UpdateUnderWindowsThatCannotReadAgain,
                                   {titles.join(QLatin1Char('\n')), held.join(QLatin1Char('\n'))});
@@ -475,9 +482,13 @@ CoreStatus SensorUpdateTold(const QStringList& planned, const CDAQCalculator::Se
                    : CoreStatus::Failed(SensorWindowIds::UpdateCancelledAfterFiles, {written});
     } else if (rest.isEmpty() && reasons.isEmpty()) {
         // No file was to be written: the sensitivities of the measured
-        // data are the database's.
-        return CoreStatus::Done(outcome.written.isEmpty() ? SensorWindowIds::NothingToUpdate
-                                                          : SensorWindowIds::UpdateFinished);
+        // data are the database's, but for sensors the database lacks.
+        if (!outcome.written.isEmpty())
+            return CoreStatus::Done(SensorWindowIds::UpdateFinished);
+        if (!outcome.notInDatabase.isEmpty())
+            return CoreStatus::Done(SensorWindowIds::NothingToUpdateSomeNotInDatabase,
+                                    {outcome.notInDatabase.join(QLatin1Char('\n'))});
+        return CoreStatus::Done(SensorWindowIds::NothingToUpdate);
     } else if (outcome.written.isEmpty()) {
         told = CoreStatus::Failed(SensorWindowIds::UpdatedInNoFile, {rest.join(QLatin1Char('\n'))});
     } else {

@@ -64,6 +64,9 @@ constexpr UINT UpdateCancelledAfterFiles = 7998;
 // No file was written because no measured data needed the update: their
 // sensitivities are those of the database.
 constexpr UINT NothingToUpdate = 7940;
+// The same when channels of the measured data have sensors the database
+// does not hold: those sensors, one a line.
+constexpr UINT NothingToUpdateSomeNotInDatabase = 8313;
 // Nothing was written: open experiment windows show data files the update
 // would write and cannot read them again (a new measurement); the
 // windows' titles, then the files.

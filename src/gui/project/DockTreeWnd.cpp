@@ -339,14 +339,20 @@ void CDockTreeWnd::MarkModified() const
 
 LRESULT CDockTreeWnd::OnAddElement(WPARAM wParam, LPARAM lParam)
 {
-    CMTreeCtrlEx* tree = GetTreeAt(static_cast<int>(static_cast<LPARAM>(wParam)));
-    auto* element = reinterpret_cast<CMElement*>(lParam);
+    // A window that sends the message has changed the element.
+    if (ShowElement(static_cast<int>(static_cast<LPARAM>(wParam)), reinterpret_cast<CMElement*>(lParam)))
+        MarkModified();
+    return 0;
+}
+
+bool CDockTreeWnd::ShowElement(int tab, CMElement* element)
+{
+    CMTreeCtrlEx* tree = GetTreeAt(tab);
     if (!tree || !element)
-        return 0;
+        return false;
     tree->AddElement(element);
     update();
-    MarkModified();
-    return 0;
+    return true;
 }
 
 LRESULT CDockTreeWnd::OnRemoveElement(WPARAM wParam, LPARAM lParam)
@@ -621,7 +627,9 @@ void CDockTreeWnd::ForgetPickersUnder(const CMElement* element)
 
 LRESULT CDockTreeWnd::AddElement(int tab, CMElement* element)
 {
-    return SendMessage(m_handle, Msg::AddElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)), reinterpret_cast<LPARAM>(element));
+    // The project's call marks the document when it changed the tree.
+    ShowElement(tab, element);
+    return 0;
 }
 
 LRESULT CDockTreeWnd::RemoveElement(int tab, CMElement* element)

@@ -145,6 +145,9 @@ protected:
 
 private:
     LRESULT OnAddElement(WPARAM wParam, LPARAM lParam);
+    // The tab's tree shows the element (listed by its owner) and its text;
+    // false without such a tab or element.
+    bool ShowElement(int tab, CMElement* element);
     LRESULT OnRemoveElement(WPARAM wParam, LPARAM lParam);
     // Msg::InputPowerEditor: Cmd::InputPowerEditor shows the editor in close
     // mode, Cmd::InputPowerSolve in solve mode (lParam the element to solve

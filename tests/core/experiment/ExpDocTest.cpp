@@ -889,6 +889,16 @@ TEST(ExpDocReadAgain, TheCopyIsTakenAgainAndEachElementFoundAtItsPlace)
         other->GetChildList().Clear(FALSE);
     }
     ASSERT_FALSE(doc.PendingWrite().changedOnDisk.isEmpty());
+    // A new measurement's window has the title every one has: a message
+    // names the window by its DAQ project and experiment too.
+    ASSERT_NE(experiment->GetOwner(), nullptr);
+    const QString shown = x.daq->GetName() + QStringLiteral(": ") + experiment->GetOwner()->GetName() +
+                          QStringLiteral("-") + experiment->GetName();
+    EXPECT_EQ(doc.PendingWrite().shows, shown);
+    EXPECT_EQ(doc.PendingWrite().Named(), shown);
+    doc.SetTitle(QStringLiteral("DAQ System"));
+    EXPECT_EQ(doc.PendingWrite().title, QStringLiteral("DAQ System"));
+    EXPECT_EQ(doc.PendingWrite().Named(), QStringLiteral("DAQ System (") + shown + QStringLiteral(")"));
 
     // Unsaved changes: left as they are.
     doc.SetModifiedFlag(TRUE);

@@ -1194,4 +1194,69 @@ TEST_F(AutomationResampledAverage, ARangeOutsideTheMeasuredRowsIsRefusedWithThem
     EXPECT_NEAR(Get(f, "Value", {4, 0}).toDouble(), std::sqrt((100.0 + 256.0) / 2), 1e-12);
 }
 
+// Two checked experiments measured the cabin on separate runs: A from 1000
+// to 1400 RPM, B from 2000 to 2400 RPM. Between 1400 and 2000 RPM (A's last
+// row, B's first) neither has a level.
+//   A at 1000, 1200, 1400: band 0 2, 6, 10; band 1 1, 1, 1
+//   B at 2000, 2200, 2400: band 0 4, 8, 12; band 1 3, 5, 7
+class AutomationSeparateRuns : public AutomationResampledAverage {
+protected:
+    void SetUp() override
+    {
+        AutomationResampledAverage::SetUp();
+        StoreCabinRpmFunc(x->experiments[1], {2000.0, 2200.0, 2400.0}, {{4.0, 3.0}, {8.0, 5.0}, {12.0, 7.0}});
+    }
+};
+
+// A range with a point in the gap is refused, naming the point and the gap
+// (1400 to 2000 RPM), with the start (argument 2) when it lies there itself
+// and the end (argument 3) when the range reaches into it; a range whose
+// points all fall on a run, stepping over the gap, is answered, each point
+// from the experiment that measured there.
+TEST_F(AutomationSeparateRuns, ARangeWithAPointBetweenTheRunsIsRefusedNamingTheGap)
+{
+    const struct {
+        double start, end, step;
+        int arg; // 0: answered
+        const char* point;
+    } cases[] = {
+        {1000.0, 2400.0, 200.0, 3, "the point 1600 RPM"}, // 1600 and 1800 lie in the gap
+        {1500.0, 1500.0, 1.0, 2, "the point 1500 RPM"},
+        {1400.0, 2000.0, 1.0, 3, "the point 1401 RPM"},
+        {1999.0, 2100.0, 50.0, 2, "the point 1999 RPM"},
+        {1000.0, 2400.0, 1000.0, 0, ""}, // 1000 and 2000
+        {1400.0, 2000.0, 600.0, 0, ""},  // the gap's two ends, both measured
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " by " << c.step);
+        QString text;
+        Refusal r;
+        CDispatchObject* f = nullptr;
+        try {
+            f = DispObjectOf(Method(daq, "GetAveragedResultData2", {kCabin, c.start, c.end, c.step}));
+        } catch (const COleDispatchException& e) {
+            r = {e.GetCode(), e.GetStringId(), e.GetArgPosition()};
+            text = e.Message();
+        }
+        EXPECT_EQ(r.arg, c.arg);
+        if (c.arg != 0) {
+            EXPECT_EQ(r.code, 3);
+            EXPECT_EQ(r.stringId, 8310u);
+            EXPECT_TRUE(text.contains(QString::fromLatin1(c.point))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("between 1400 and 2000 RPM"))) << text.toStdString();
+            continue;
+        }
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(Get(f, "RpmDataCount").toInt(), 2);
+        // One experiment at each point, its own row: A's at 1000 or 1400,
+        // B's at 2000.
+        const double first[2] = {c.start == 1000.0 ? 2.0 : 10.0, 1.0};
+        const double second[2] = {4.0, 3.0};
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_NEAR(Get(f, "Value", {0, j}).toDouble(), first[j], 1e-12);
+            EXPECT_NEAR(Get(f, "Value", {1, j}).toDouble(), second[j], 1e-12);
+        }
+    }
+}
+
 } // namespace

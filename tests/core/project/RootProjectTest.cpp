@@ -29,6 +29,7 @@
 #include "core/project/VARNOProject.h"
 #include "platform/ScopedHook.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -626,6 +627,67 @@ TEST(BaseProject, OneCallAddsOrDeletesAnElementTellsTheProjectsTabAndMarksTheDoc
     doc.SetModifiedFlag(FALSE);
     EXPECT_EQ(daq->AddElement(daq, new CMElement(QStringLiteral("Third"), nullptr, ElementKind::HybridResult)), before);
     EXPECT_TRUE(doc.IsModified());
+}
+
+// An element is in one list at a time: added to a second owner while its
+// first still lists it, it is refused and logged (deleting both owners would
+// delete it twice); a move takes it from the first list, then adds it. A
+// call that changes no list marks nothing.
+TEST(BaseProject, AnElementIsInOneListAndACallThatChangesNothingMarksNothing)
+{
+    CVARNODoc doc;
+    CVARNOProject* root = doc.GetProject();
+    root->AddProject(new CModelProject(QStringLiteral("Model")));
+    CDaqProject* daq = root->AddDaqProject();
+    auto* first = new CMElement(QStringLiteral("First folder"), nullptr, ElementKind::HybridResult);
+    auto* second = new CMElement(QStringLiteral("Second folder"), nullptr, ElementKind::HybridResult);
+    auto* result = new CMElement(QStringLiteral("Result"), nullptr, ElementKind::HybridResult);
+    daq->AddElement(daq, first);
+    daq->AddElement(daq, second);
+    daq->AddElement(first, result);
+    CMTreeCtrl model(nullptr, ShownBy::TheProjectWindow);
+    model.AddRootElement(daq);
+    const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    (void)TakeBrokenRules();
+
+    // Listed already by its owner: nothing changes, nothing is marked.
+    doc.SetModifiedFlag(FALSE);
+    EXPECT_EQ(daq->AddElement(first, result), 0);
+    EXPECT_FALSE(doc.IsModified());
+    // What a computation put into its list itself is new or filled again.
+    EXPECT_EQ(daq->AddElementMadeBy([&] { return result; }), result);
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetModifiedFlag(FALSE);
+    EXPECT_EQ(TakeBrokenRules().count, 0);
+
+    // Listed by another owner: refused, logged, both lists as they were.
+    EXPECT_EQ(daq->AddElement(second, result), -1);
+    EXPECT_EQ(TakeBrokenRules().count, 1);
+    EXPECT_EQ(first->GetChildCount(), 1);
+    EXPECT_EQ(second->GetChildCount(), 0);
+    EXPECT_EQ(result->GetOwner(), first);
+    EXPECT_FALSE(doc.IsModified());
+
+    // Moved: out of the first list, into the second, once; the views follow.
+    EXPECT_EQ(daq->MoveElement(second, result), 0);
+    EXPECT_EQ(TakeBrokenRules().count, 0);
+    EXPECT_EQ(first->GetChildCount(), 0);
+    EXPECT_EQ(second->GetChildCount(), 1);
+    EXPECT_EQ(second->GetChild(0), result);
+    EXPECT_EQ(result->GetOwner(), second);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(model.rowCount(model.IndexOf(first)), 0);
+    EXPECT_EQ(model.rowCount(model.IndexOf(second)), 1);
+    EXPECT_EQ(model.ElementOf(model.index(0, 0, model.IndexOf(second))), result);
+
+    // Both owners go: the result is deleted once (its destructor tells it
+    // goes), with its one owner.
+    QStringList going;
+    const CElementGoingListener listener([&going](CMElement* e) { going << (e ? e->GetName() : QStringLiteral("all")); });
+    daq->DeleteElement(first);
+    daq->DeleteElement(second);
+    EXPECT_EQ(going.count(QStringLiteral("Result")), 1) << going.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(TakeBrokenRules().count, 0);
 }
 
 TEST(ProjectIdentifier, ArchiveForm)

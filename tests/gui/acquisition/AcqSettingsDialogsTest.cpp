@@ -647,6 +647,66 @@ TEST(EngineRotationDialog, ARaisedValueIsToldWithWhatCausedTheRaise)
     }
 }
 
+// A value raised for another field and then moved down by a change of one
+// (still above the value entered) is told as lowered, with its new value.
+// At 0.256 s a block, the least is the integer part of (end - start) x
+// 0.256 / the other value, plus 1: 5000 x 0.256 / 10 = 128 (129 RPM),
+// 5000 x 0.256 / 11 = 116.4 (117 RPM), 2200 x 0.256 / 11 = 51.2 (52 RPM),
+// 2000 x 0.256 / 11 = 46.5 (47, below the 50 entered); with the step
+// bounding: 2000 x 0.256 / 20 = 25.6 (26 s), 2000 x 0.256 / 40 = 12.8 (13 s).
+TEST(EngineRotationDialog, AValueMovedDownForAnotherFieldIsToldAsLowered)
+{
+    TestEnvironment env;
+    Rotation r;
+    r.project.GetDAQConfig()->SetRecordLength(30.0f);
+    r.dlg.SetValues(*r.project.GetDAQConfig());
+    r.dlg.OnInitDialog();
+    ASSERT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "50");
+    const struct {
+        int field; // typed into, or a bound button clicked
+        const char* typed;
+        const char* step;
+        const char* length;
+        const char* told;
+    } steps[] = {
+        {CDlgEngineRotationSetup::IDC_RECORD_LENGTH, "10", "129", "10",
+         "With a record length of 10 seconds over 1000 to 6000 RPM, the RPM step must be at least 129 RPM: the RPM "
+         "step, 50 RPM, has been raised to it."},
+        {CDlgEngineRotationSetup::IDC_RECORD_LENGTH, "11", "117", "11",
+         "With a record length of 11 seconds over 1000 to 6000 RPM, the RPM step must be at least 117 RPM: the RPM "
+         "step, 129 RPM, has been lowered to it, as near the step entered as this allows."},
+        {CDlgEngineRotationSetup::IDC_END_RPM, "3200", "52", "11",
+         "With a record length of 11 seconds over 1000 to 3200 RPM, the RPM step must be at least 52 RPM: the RPM "
+         "step, 117 RPM, has been lowered to it, as near the step entered as this allows."},
+        {CDlgEngineRotationSetup::IDC_END_RPM, "3000", "50", "11", ""}, // back to the step entered
+        {CDlgEngineRotationSetup::IDC_BOUND_STEP, nullptr, "50", "11", ""},
+        {CDlgEngineRotationSetup::IDC_RPM_STEP, "20", "20", "26",
+         "With an RPM step of 20 RPM over 1000 to 3000 RPM, the record length must be at least 26 seconds: the "
+         "record length, 11 seconds, has been raised to it."},
+        {CDlgEngineRotationSetup::IDC_RPM_STEP, "40", "40", "13",
+         "With an RPM step of 40 RPM over 1000 to 3000 RPM, the record length must be at least 13 seconds: the "
+         "record length, 26 seconds, has been lowered to it, as near the record length entered as this allows."},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.field << " " << (step.typed ? step.typed : "clicked"));
+        env.ui().Clear();
+        if (step.typed) {
+            r.dlg.Edit(step.field)->setText(QString::fromLatin1(step.typed));
+            r.dlg.ComputeBound(true);
+        } else {
+            r.dlg.Radio(step.field)->click();
+        }
+        EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), QString::fromLatin1(step.step));
+        EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RECORD_LENGTH), QString::fromLatin1(step.length));
+        if (*step.told == 0) {
+            EXPECT_TRUE(env.ui().Calls().empty());
+        } else {
+            ASSERT_EQ(env.ui().Calls().size(), 1u);
+            EXPECT_EQ(env.ui().Calls()[0].text, QString::fromUtf8(step.told));
+        }
+    }
+}
+
 // A step raised for a record length goes back to the step entered (or
 // opened with) when the length no longer needs it: 50 RPM raised to 129
 // for 10 s, back to 50 for 30 s (5000 x 0.256 / 30 = 42.7: at least 43),

@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -981,6 +982,52 @@ TEST_F(ExpWindowParts, AccelerationButtonOpensTheDiagnosisOfThePulseData)
     tree->SetCurrentElement(Holder(nullptr)->GetChild(0));
     button->trigger();
     EXPECT_NE(CDlgAccelRpm::GetInstance(), nullptr);
+}
+
+// A window that reads its data files again after the sensor update wrote
+// them closes its data-check window, which showed the records read before,
+// and the update's last word says so, naming the window by its DAQ project
+// and experiment. Without a data-check window nothing more is said.
+TEST(ExpWindowReadAgain, ADataCheckWindowClosedByTheReadAgainIsTold)
+{
+    SimFixture sim;
+    QTemporaryDir dir;
+    QTemporaryDir flags;
+    const CScopedHook flagFolder = InstallHook(CExpFrame::SetFlagFolder, flags.path());
+    synthetic::Experiment x(dir.path(), synthetic::MakeSpec(1, 1, 1));
+    ASSERT_TRUE(x.SaveFiles());
+    CMultiTLXInterface multi;
+    ASSERT_EQ(multi.AddUnit(), 1);
+    QMdiArea area;
+    area.resize(1000, 500);
+    CExpDocTemplate templ([&area] { return &area; });
+    ViewRequest request;
+    request.mode = 1;
+    auto* frame = dynamic_cast<CExpFrame*>(templ.OpenView(request));
+    ASSERT_NE(frame, nullptr);
+    CExpDoc* doc = frame->GetDocument();
+    doc->SetInterface(&multi);
+    CoreStatus read;
+    std::unique_ptr<CExpProject> loaded = CDAQIO(x.experiments[0]).Load(read);
+    ASSERT_TRUE(loaded && read.ok());
+    loaded->SetDocument(doc);
+    doc->SetProject(loaded.release());
+    doc->SendInitialUpdate();
+    const QStringList files{CDAQIO::GetDAQFileName(x.experiments[0])};
+    const QString window = doc->PendingWrite().Named();
+    ASSERT_TRUE(window.contains(x.daq->GetName())) << window.toStdString();
+
+    ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::DataCheck));
+    ASSERT_NE(CDlgDaqDataCheck::GetInstance(), nullptr);
+    const CoreStatus told = templ.ReadAgainShowing(files);
+    EXPECT_EQ(CDlgDaqDataCheck::GetInstance(), nullptr);
+    EXPECT_EQ(told.id(), ExpTemplateIds::DataCheckClosedAfterFilesWritten);
+    EXPECT_EQ(told.Text(), FormatResString(ExpTemplateIds::DataCheckClosedAfterFilesWritten, {window}));
+
+    const CoreStatus again = templ.ReadAgainShowing(files);
+    EXPECT_TRUE(again.ok());
+    EXPECT_EQ(again.id(), 0u);
+    templ.CloseAllDocuments(true);
 }
 
 } // namespace

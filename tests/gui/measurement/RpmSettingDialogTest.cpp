@@ -233,6 +233,14 @@ TEST(RpmSettingDialog, ARangeKeptInWholeRpmsTakesWholeRpmsOnly)
         {"1234", "99", "50", "Enter an integer between 100 and 1000000."},
         {"1234", "6000", "10001", "Enter an integer between 1 and 10000."},
         {"1234", "6000", "50", nullptr},
+        // 1 to 1000000 by d gives floor(999999 / d) + 1 points, at most
+        // 100000 for d > 9.99999: the least whole step is 10.
+        {"1", "1000000", "9",
+         "Enter an RPM step of 10 or more: from 1 to 1000000 RPM a smaller step gives more than the 100000 RPM points "
+         "evaluated, or points that do not advance."},
+        {"1", "1000000", "10", nullptr},
+        {"5000", "100", "50", "Enter an end RPM of 5000 or more: a range whose end lies below its start holds no RPM "
+                              "point."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -248,9 +256,10 @@ TEST(RpmSettingDialog, ARangeKeptInWholeRpmsTakesWholeRpmsOnly)
             EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QString::fromLatin1(c.refusal)});
             EXPECT_EQ(options, Range(1000.0f, 2000.0f, 100.0f));
         } else {
-            EXPECT_EQ(options, Range(1234.0f, 6000.0f, 50.0f));
+            const auto typed = [](const char* text) { return QString::fromLatin1(text).toFloat(); };
+            EXPECT_EQ(options, Range(typed(c.start), typed(c.end), typed(c.step)));
             CDlgDataViewRpmSetting again(options);
-            EXPECT_EQ(again.StartEdit()->text(), QStringLiteral("1234"));
+            EXPECT_EQ(again.StartEdit()->text(), QString::fromLatin1(c.start));
         }
     }
 }

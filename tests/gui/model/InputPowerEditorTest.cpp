@@ -24,6 +24,7 @@
 #include "support/ShownTexts.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QListWidget>
@@ -36,6 +37,14 @@
 namespace {
 
 constexpr WPARAM kActive = static_cast<WPARAM>(-1);
+
+std::vector<double> ValuesOfInput(const CZuPowerFunc* f)
+{
+    std::vector<double> values;
+    for (int b = 0; b < f->GetDataCount(); ++b)
+        values.push_back(f->DataValue(b));
+    return values;
+}
 
 // Records the messages the editor sends to its parent window, and whether
 // the element named was still in its owner's child list when it arrived.
@@ -812,3 +821,111 @@ TEST_F(ProjectWindowEditorTest, GoesWithTheProjectItWouldSolveInAndWithTheClosed
 }
 
 } // namespace
+
+// Cancel puts the project back as the editor found it when it opened: the
+// set New made and the inputs Add made go, a set renamed, filled again or
+// deleted comes back as it was, in its place, and the document is unmarked
+// again unless something besides the editor marked it meanwhile. Close
+// (close mode, where Cancel is hidden) keeps every change.
+TEST_F(ProjectWindowEditorTest, CancelLeavesTheProjectAsItWasBeforeTheEditorOpened)
+{
+    struct Case {
+        const char* name;
+        WPARAM request;
+        bool cancel;        // the Cancel road (the button, Escape), else OK
+        bool markedBesides; // another window marks the document meanwhile
+        bool restored;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"cancel in solve mode", Cmd::InputPowerSolve, true, false, true, false},
+        {"cancel while another window marked the project", Cmd::InputPowerSolve, true, true, true, true},
+        {"escape in close mode closes", Cmd::InputPowerEditor, true, false, false, true},
+        {"close in close mode", Cmd::InputPowerEditor, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        // Two sets made before the editor opens: one with an input of its own.
+        auto* kept = new CHSEAGeneralData(QStringLiteral("Kept"), nullptr, ElementKind::InputPowerData, 0, 100.0, 160.0);
+        auto* other = new CHSEAGeneralData(QStringLiteral("Other"), nullptr, ElementKind::InputPowerData, 0, 100.0, 160.0);
+        model->AddElement(model, kept);
+        model->AddElement(model, other);
+        auto* dash = dynamic_cast<CZuPowerFunc*>(
+            model->AddElementMadeBy([&] { return kept->CreateInputPower(QStringLiteral("Dash Panel-F"), 0); }));
+        ASSERT_NE(dash, nullptr);
+        for (int b = 0; b < dash->GetDataCount(); ++b)
+            dash->DataValue(b) = 5.0 + b;
+        window.GetViewAt(0)->expandAll();
+        CMTreeCtrlEx* tree = window.GetTreeAt(0);
+        const QAbstractItemModelTester tester(tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        auto shownNames = [&] {
+            QStringList names;
+            const QModelIndex top = tree->IndexOf(model);
+            for (int r = 0; r < tree->rowCount(top); ++r)
+                names << tree->data(tree->index(r, 0, top)).toString();
+            return names;
+        };
+        // What a save writes of each element of the model project (the
+        // project's own count of data made goes on: serial numbers stay
+        // unique).
+        auto stored = [&] {
+            std::vector<QByteArray> bytes;
+            for (int i = 0; i < model->GetChildCount(); ++i)
+                bytes.push_back(model->GetChild(i)->StoredBytes());
+            return bytes;
+        };
+        const std::vector<QByteArray> before = stored();
+        const QStringList shownBefore = shownNames();
+        const int childrenBefore = model->GetChildCount();
+        doc.SetModifiedFlag(FALSE);
+
+        Request(c.request, analysis.get());
+        CDlgInputPowerData* editor = Editor();
+        ASSERT_NE(editor, nullptr) << c.name;
+        CHSEAGeneralData* made = editor->NewSet();
+        ASSERT_NE(editor->AddSubsystem(QStringLiteral("Floor-L")), nullptr) << c.name;
+        ASSERT_TRUE(editor->SelectSet(QStringLiteral("Kept")));
+        ASSERT_NE(editor->AddSubsystem(QStringLiteral("Cabin")), nullptr);
+        env.ui().QueueAnswer(IDOK); // every band of Dash Panel back to 1
+        ASSERT_NE(editor->AddSubsystem(QStringLiteral("Dash Panel")), nullptr);
+        ASSERT_TRUE(editor->SelectSet(QStringLiteral("Other")));
+        ASSERT_TRUE(editor->RenameSet(QStringLiteral("Renamed")));
+        ASSERT_TRUE(editor->DeleteSet());
+        if (c.markedBesides)
+            doc.SetModifiedFlag(TRUE);
+        ASSERT_NE(stored(), before);
+        const QString madeName = made->GetName();
+
+        if (!c.cancel)
+            editor->OkButton()->click();
+        else if (c.request == Cmd::InputPowerSolve)
+            editor->CancelButton()->click();
+        else
+            editor->reject();
+        EXPECT_EQ(Editor(), nullptr) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(stored() == before, c.restored) << c.name;
+
+        EXPECT_EQ(doc.IsModified() != FALSE, c.modified) << c.name;
+        EXPECT_EQ(tree->rowCount(tree->IndexOf(model)), model->GetChildCount()) << c.name;
+        if (c.restored) {
+            EXPECT_EQ(model->GetChildCount(), childrenBefore) << c.name;
+            EXPECT_EQ(shownNames(), shownBefore) << c.name;
+            EXPECT_EQ(model->FindOne(madeName, TRUE), nullptr) << c.name;
+            auto* back = dynamic_cast<CHSEAGeneralData*>(model->FindOne(QStringLiteral("Kept"), TRUE));
+            ASSERT_NE(back, nullptr) << c.name;
+            CZuPowerFunc* input = back->FindInputPower(QStringLiteral("Dash Panel-F"), 0);
+            ASSERT_NE(input, nullptr) << c.name;
+            EXPECT_EQ(back->GetChildCount(), 1) << c.name;
+            EXPECT_EQ(ValuesOfInput(input), (std::vector<double>{5.0, 6.0, 7.0})) << c.name;
+        } else {
+            EXPECT_NE(model->FindOne(madeName, TRUE), nullptr) << c.name;
+            EXPECT_EQ(model->FindOne(QStringLiteral("Other"), TRUE), nullptr) << c.name;
+        }
+        // The next case starts from a model without input-power sets.
+        for (CHSEAGeneralData* set : Sets())
+            model->DeleteElement(set);
+        env.ui().Clear();
+    }
+}

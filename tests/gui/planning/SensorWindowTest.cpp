@@ -1061,17 +1061,22 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhatWasWrittenWhatWasNotAndWhy)
 // The last word of Update Measured Data is true: a file is written only
 // where a measured channel's sensitivity is not the database's, and when
 // none is, the word says that no measured data needed the update (a new
-// maker or limit alone writes nothing); "updated" only when files were.
+// maker or limit alone writes nothing); "updated" only when files were. A
+// channel whose sensor the database does not hold keeps its own
+// sensitivity, and the word names that sensor rather than call its
+// sensitivity the database's.
 TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhenNoMeasuredDataNeededTheUpdate)
 {
     const struct {
         const char* name;
         bool sensitivity;    // the database's sensitivity of F1-1 changes
         bool makerAndLimit;  // its manufacturer and limit change
+        bool removed = false; // F1-1 is taken out of the database
     } cases[] = {
         {"nothing changed", false, false},
         {"a new manufacturer and limit alone", false, true},
         {"a new sensitivity", true, false},
+        {"a sensor the database does not hold", false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1092,6 +1097,10 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhenNoMeasuredDataNeededTheUpdat
             info.channel.fLimit += 100.0f;
         }
         sensor->SetSensorInfo(info);
+        if (c.removed) {
+            ASSERT_TRUE(sensor->GetOwner()->DeleteChild(sensor, TRUE));
+            ASSERT_EQ(sensors->FindSensor(QStringLiteral("F1-1")), nullptr);
+        }
         const QString first = CDAQIO::GetDAQFilePath(x.experiments[0]);
         const QString second = CDAQIO::GetDAQFilePath(x.experiments[1]);
         const QByteArray firstBefore = FileBytes(first);
@@ -1104,10 +1113,11 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhenNoMeasuredDataNeededTheUpdat
         env.ui().QueueAnswer(IDYES);
         frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
 
-        EXPECT_EQ(env.ui().Messages(),
-                  (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
-                                        ResString(c.sensitivity ? SensorWindowIds::UpdateFinished
-                                                                : SensorWindowIds::NothingToUpdate)}));
+        const QString last = c.removed ? FormatResString(SensorWindowIds::NothingToUpdateSomeNotInDatabase,
+                                                         {QStringLiteral("F1-1")})
+                                       : ResString(c.sensitivity ? SensorWindowIds::UpdateFinished
+                                                                 : SensorWindowIds::NothingToUpdate);
+        EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate), last}));
         EXPECT_EQ(FileBytes(first) != firstBefore, c.sensitivity);
         EXPECT_EQ(FileBytes(second), secondBefore);
     }
@@ -1115,7 +1125,8 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhenNoMeasuredDataNeededTheUpdat
 
 // An experiment window that shows a file the update would write and could
 // not read it again (a new measurement) stops the update before anything
-// is written, named with the file, as one with unsaved changes does.
+// is written, named with the file, as one with unsaved changes does, and
+// by its DAQ project and experiment, as every such window has one title.
 TEST(SensorUpdateOfMeasuredData, AWindowThatCannotReadItsFileAgainIsNamedAndNothingIsWritten)
 {
     class NewMeasurementShell : public IExperimentShell {
@@ -1129,7 +1140,7 @@ TEST(SensorUpdateOfMeasuredData, AWindowThatCannotReadItsFileAgainIsNamedAndNoth
         {
             if (!files.contains(shown))
                 return {};
-            return {DataWriteOfWindow{QStringLiteral("DAQ System"), {shown}, {}}};
+            return {DataWriteOfWindow{QStringLiteral("DAQ System"), {shown}, {}, QStringLiteral("DAQ1: Floor-2")}};
         }
         CoreStatus ReadAgainWindowsShowing(const QStringList&) override
         {
@@ -1169,7 +1180,7 @@ TEST(SensorUpdateOfMeasuredData, AWindowThatCannotReadItsFileAgainIsNamedAndNoth
     EXPECT_EQ(env.ui().Messages(),
               (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
                                     FormatResString(SensorWindowIds::UpdateUnderWindowsThatCannotReadAgain,
-                                                    {QStringLiteral("DAQ System"), shell.shown})}));
+                                                    {QStringLiteral("DAQ System (DAQ1: Floor-2)"), shell.shown})}));
     EXPECT_EQ(FileBytes(first), firstBefore);
     EXPECT_EQ(FileBytes(second), secondBefore);
     EXPECT_EQ(shell.readAgain, 0);

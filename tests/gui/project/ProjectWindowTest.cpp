@@ -3,6 +3,7 @@
 #include "core/elements/ElementLifetime.h"
 #include "core/elements/MElement.h"
 #include "core/projectbase/BaseProject.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/project/VARNODoc.h"
 #include "gui/project/DockTreeWnd.h"
 #include "platform/ScopedHook.h"
@@ -131,6 +132,27 @@ TEST_F(ProjectWindowTest, AddMessageWithMinusOneGoesToTheActiveTab)
     EXPECT_TRUE(window.GetTreeAt(0)->IndexOf(added).isValid());
     EXPECT_EQ(window.GetTreeAt(0)->rowCount(window.GetTreeAt(0)->IndexOf(model)), 1);
     EXPECT_TRUE(doc.IsModified());
+}
+
+// The project's call marks the document when it changes a list; told of an
+// element its owner lists already, the window shows its text again and
+// marks nothing either.
+TEST_F(ProjectWindowTest, TheProjectsCallOnAnElementListedAlreadyMarksNothing)
+{
+    auto* project = dynamic_cast<CBaseProject*>(Project("Model"));
+    AddTabFor(project);
+    const CScopedHook shown = InstallHook(SetProjectWindow, static_cast<IProjectWindow*>(&window));
+    auto* added = new CMElement(QStringLiteral("Energy"), nullptr, ElementKind::Energy);
+    EXPECT_EQ(project->AddElement(project, added), 0);
+    EXPECT_TRUE(window.GetTreeAt(0)->IndexOf(added).isValid());
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.SetModifiedFlag(FALSE);
+    added->SetName(QStringLiteral("Energy renamed"));
+    EXPECT_EQ(project->AddElement(project, added), 0);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(window.GetTreeAt(0)->data(window.GetTreeAt(0)->IndexOf(added)).toString(), QStringLiteral("Energy renamed"));
+    EXPECT_EQ(project->GetChildCount(), 1);
 }
 
 TEST_F(ProjectWindowTest, MessagesNamingNoTabDoNothing)
