@@ -99,6 +99,14 @@ constexpr UINT NotWrittenOldKeptAside = 7910;
 // "The save of %s was cut short; its contents from before that save were
 // put back." (the file): told where a file is opened.
 constexpr UINT CutShortPutBack = 7911;
+// "%s was changed after a save of it was cut short; its contents from
+// before that save are kept in %s." (the file, the file that keeps them):
+// told where a file is opened, the file left as it is.
+constexpr UINT CutShortChangedSince = 8170;
+// "The save of %s was cut short, and its contents from before that save
+// could not be put back: %s. They are kept in %s." (the file, the system's
+// reason, the file that keeps them): told where a file is opened.
+constexpr UINT CutShortNotPutBack = 8171;
 } // namespace FileWriteIds
 
 class CStdioFile {

@@ -809,8 +809,9 @@ TEST(SaveCutShort, TheNextLookAtAFileKilledInTheMiddleOfItsRewriteFindsItWholeUn
 // Leftovers of a rewrite that a writer holds (locked) are its own at
 // work: they stay, and so does the file, until nobody holds them. A file
 // changed since the kill by someone else (neither the new bytes nor the
-// old, nor something between) stays as it is, its leftovers with it; the
-// next whole save of it removes them.
+// old, nor something between) stays as it is, its leftovers with it, and
+// the look names where its old bytes are; the next whole save of it
+// removes them.
 TEST(SaveCutShort, HeldLeftoversAndAFileChangedSinceStayAsTheyAre)
 {
     {
@@ -841,7 +842,13 @@ TEST(SaveCutShort, HeldLeftoversAndAFileChangedSinceStayAsTheyAre)
         const QStringList left = save_targets::EntriesOf(files.root);
         const QByteArray theirs = QByteArray("written by another program since\n").repeated(20);
         save_targets::Put(files.path, theirs);
-        EXPECT_EQ(RecoverCutShortSave(files.path).id(), 0u);
+        const QStringList kept = left.filter(QStringLiteral(".varno-kept-"));
+        ASSERT_EQ(kept.size(), 1) << left.join(QLatin1Char('|')).toStdString();
+        // Told, with the file that keeps the old bytes named.
+        const CoreStatus told = RecoverCutShortSave(files.path);
+        EXPECT_EQ(told.id(), FileWriteIds::CutShortChangedSince);
+        EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(files.root + QLatin1Char('/') + kept[0])))
+            << told.Text().toStdString();
         CStdioFile file;
         ASSERT_TRUE(file.Open(files.path));
         EXPECT_TRUE(file.Device()->readAll() == theirs);
