@@ -103,7 +103,7 @@ QByteArray OwnFilePrefix(const QByteArray& name, const char* tag)
 // The tag of old bytes kept aside from the file of that inode.
 QByteArray InodeTag(const char* tag, ino_t inode)
 {
-    return QByteArray(tag) + '-' + QByteArray::number(static_cast<qulonglong>(inode), 16);
+    return QByteArray(tag) + '-' + QByteArray::number(qulonglong(inode), 16);
 }
 
 bool IsOwnFileOf(const QByteArray& entry, const QByteArray& prefix)
@@ -173,8 +173,9 @@ struct OwnFile {
     QByteArray entry;
     QByteArray letters;
     // Kept bytes (whole or being copied) of the file of this inode, from
-    // their name; -1 for new bytes, and for old bytes named the older way.
-    qlonglong inode = -1;
+    // their name; not for new bytes, nor for old bytes named the older way.
+    bool byInode = false;
+    QByteArray inode; // in hex, as InodeTag writes it
     // Named after the file looked at, its name as the writer cuts it (all
     // of the file's own named the older way, and its new bytes, are).
     bool ofName = false;
@@ -198,7 +199,7 @@ bool ReadOwnName(const QByteArray& entry, const char*& tag, OwnFile& own)
     for (qsizetype i = n - kRandomLetters; i < n; ++i)
         if (!std::isalnum(static_cast<unsigned char>(entry[i])))
             return false;
-    own = OwnFile{entry, entry.right(kRandomLetters), -1, false};
+    own = OwnFile{entry, entry.right(kRandomLetters), false, QByteArray(), false};
     const QByteArray rest = entry.left(n - kRandomLetters - 1);
     for (const char* t : {kSaveTag, kKeepingTag, kKeptTag})
         if (rest.endsWith(QByteArray(".varno-") + t)) {
@@ -210,12 +211,13 @@ bool ReadOwnName(const QByteArray& entry, const char*& tag, OwnFile& own)
     if (dash < 0 || hex.isEmpty() || hex.size() > 16)
         return false;
     for (const char c : hex)
-        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'a' || c > 'f'))
+        if ((c < '0' || c > '9') && (c < 'a' || c > 'f'))
             return false;
     for (const char* t : {kKeepingTag, kKeptTag})
         if (rest.left(dash).endsWith(QByteArray(".varno-") + t)) {
             tag = t;
-            own.inode = static_cast<qlonglong>(hex.toULongLong(nullptr, 16));
+            own.byInode = true;
+            own.inode = hex;
             return true;
         }
     return false;
@@ -234,8 +236,8 @@ OwnFiles ListOwnFiles(const QByteArray& folder, const QByteArray& name)
         OwnFile file;
         if (!ReadOwnName(entryName, tag, file))
             continue;
-        file.ofName = file.inode < 0 ? IsOwnFileOf(entryName, OwnFilePrefix(name, tag))
-                                     : IsOwnFileOf(entryName, OwnFilePrefix(name, InodeTag(tag, ino_t(file.inode)).constData()));
+        file.ofName = !file.byInode ? IsOwnFileOf(entryName, OwnFilePrefix(name, tag))
+                                     : IsOwnFileOf(entryName, OwnFilePrefix(name, (QByteArray(tag) + '-' + file.inode).constData()));
         (tag == kSaveTag ? own.save : tag == kKeepingTag ? own.keeping : own.kept).push_back(file);
     }
     ::closedir(dir);
@@ -284,7 +286,7 @@ void RemoveLeftovers(const QByteArray& folder, const OwnFiles& own)
         if (save.ofName && !paired.count(save.letters))
             (void)RemoveLeftover(folder + save.entry); // held: a writer's at work
     for (const OwnFile& keeping : own.keeping)
-        if (keeping.inode < 0 && keeping.ofName)
+        if (!keeping.byInode && keeping.ofName)
             (void)RemoveLeftover(folder + keeping.entry);
 }
 
@@ -509,12 +511,12 @@ RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& n
     // Whether a file of old bytes is the file's own: by its inode, else by
     // the file's whole name; held (locked) then, and on the file's device.
     auto holdOwn = [&](const OwnFile& leftover) {
-        if (leftover.inode >= 0 ? !exists || static_cast<ino_t>(leftover.inode) != target.st_ino
+        if (leftover.byInode ? !exists || leftover.inode != QByteArray::number(qulonglong(target.st_ino), 16)
                                 : !leftover.ofName || !own.wholeName)
             return -1;
         const int fd = HoldLeftover(folder + leftover.entry);
         struct stat held {};
-        if (fd >= 0 && leftover.inode >= 0 && (::fstat(fd, &held) != 0 || held.st_dev != target.st_dev)) {
+        if (fd >= 0 && leftover.byInode && (::fstat(fd, &held) != 0 || held.st_dev != target.st_dev)) {
             (void)::close(fd);
             return -1;
         }
@@ -523,7 +525,7 @@ RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& n
     for (const OwnFile& keeping : own.keeping) {
         // Named the older way after a name that is cut short, they may be
         // another file's: of a file never touched all the same.
-        const int fd = keeping.inode < 0 && keeping.ofName ? HoldLeftover(folder + keeping.entry) : holdOwn(keeping);
+        const int fd = !keeping.byInode && keeping.ofName ? HoldLeftover(folder + keeping.entry) : holdOwn(keeping);
         if (fd < 0)
             continue;
         (void)::unlink((folder + keeping.entry).constData()); // a copy of bytes the file still has

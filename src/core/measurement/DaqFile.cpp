@@ -221,7 +221,9 @@ std::unique_ptr<CExpProject> CDAQIO::ReadFile(CDAQExperiment* experiment, const 
     std::unique_ptr<CExpProject> project = ReadWholeFile(experiment, path, status);
     if (looked.id() != 0) {
         m_looked = std::move(m_looked).Then(looked);
-        status = status.ok() && status.id() == 0 && status.FollowOn().empty() ? looked : looked.Then(status);
+        const CoreStatus read = std::exchange(status, looked);
+        if (!read.ok() || read.id() != 0)
+            status = std::move(status).Then(read);
     }
     return project;
 }
