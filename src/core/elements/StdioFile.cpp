@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -176,8 +175,9 @@ struct OwnFile {
     // their name; not for new bytes, nor for old bytes named the older way.
     bool byInode = false;
     QByteArray inode; // in hex, as InodeTag writes it
-    // Named after the file looked at, its name as the writer cuts it (all
-    // of the file's own named the older way, and its new bytes, are).
+    // Named the older way (not by inode) after the file looked at, its name
+    // as the writer cuts it: its new bytes, and old bytes of a writer
+    // before the inode was in their names.
     bool ofName = false;
 };
 
@@ -236,8 +236,7 @@ OwnFiles ListOwnFiles(const QByteArray& folder, const QByteArray& name)
         OwnFile file;
         if (!ReadOwnName(entryName, tag, file))
             continue;
-        file.ofName = !file.byInode ? IsOwnFileOf(entryName, OwnFilePrefix(name, tag))
-                                     : IsOwnFileOf(entryName, OwnFilePrefix(name, (QByteArray(tag) + '-' + file.inode).constData()));
+        file.ofName = !file.byInode && IsOwnFileOf(entryName, OwnFilePrefix(name, tag));
         (tag == kSaveTag ? own.save : tag == kKeepingTag ? own.keeping : own.kept).push_back(file);
     }
     ::closedir(dir);
