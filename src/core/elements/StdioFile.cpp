@@ -416,7 +416,8 @@ Rewritten JudgeRewritten(int file, int oldBytes, int newBytes)
     // where on it is the old bytes to its end.
     off_t newUpTo = -1, oldFrom = 0;
     constexpr off_t kChunk = 1 << 20;
-    std::vector<char> at(kChunk), was(kChunk), is(kChunk);
+    std::vector<char> at(std::min(kChunk, size)), was(std::min(kChunk, oldSize)),
+        is(std::min(kChunk, std::max<off_t>(newSize, 0)));
     auto readAt = [](int fd, std::vector<char>& into, off_t from, off_t size) -> off_t {
         off_t got = 0;
         while (got < size) {
