@@ -1052,3 +1052,38 @@ TEST(SaveCutShort, OldBytesKeptByAnEarlierWriterAreTheFilesOnlyByItsWholeName)
         EXPECT_EQ(save_targets::EntriesOf(files.root), left);
     }
 }
+
+// A reader that may read a file cut short in its rewrite but not write it
+// (nor its folder) leaves it as it is; the look names where its old bytes
+// are kept and the system's reason. A look that may write puts it back.
+TEST(SaveCutShort, AReaderWhoCannotWriteTheFileIsToldWhereItsOldBytesAreKept)
+{
+    const save_targets::Unprivileged nobody = save_targets::Nobody();
+    if (::geteuid() != 0 || !nobody.found)
+        GTEST_SKIP() << "needs root, to read as \"nobody\"";
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    save_targets::TwoNames files;
+    save_targets::KilledRewrite(files.path, save_targets::kNew, save_targets::KillAt::IntoFile, 700);
+    const QByteArray half = save_targets::ReadAll(files.path);
+    const QStringList left = save_targets::EntriesOf(files.root);
+    const QStringList kept = left.filter(QStringLiteral(".varno-kept-"));
+    ASSERT_EQ(kept.size(), 1) << left.join(QLatin1Char('|')).toStdString();
+    for (const QString& folder : {files.env.tempPath(), files.root, files.root + QStringLiteral("/else")})
+        ASSERT_EQ(::chmod(save_targets::Enc(folder).constData(), 0755), 0);
+    for (const QString& entry : left) {
+        if (entry != QStringLiteral("else")) {
+            ASSERT_EQ(::chmod(save_targets::Enc(files.root + QLatin1Char('/') + entry).constData(), 0644), 0);
+        }
+    }
+
+    const save_targets::Told told = save_targets::RunAs(nobody, [&] { return RecoverCutShortSave(files.path); });
+    EXPECT_TRUE(told.ok);
+    EXPECT_EQ(told.id, FileWriteIds::CutShortNotPutBack);
+    EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(files.root + QLatin1Char('/') + kept[0]))) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << told.text.toStdString();
+    EXPECT_TRUE(save_targets::ReadAll(files.path) == half);
+    EXPECT_EQ(save_targets::EntriesOf(files.root), left);
+
+    EXPECT_EQ(RecoverCutShortSave(files.path).id(), FileWriteIds::CutShortPutBack);
+    files.ExpectBoth(save_targets::kOld);
+}
