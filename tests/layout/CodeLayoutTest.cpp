@@ -251,7 +251,7 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                SearchCode(Files({QStringLiteral("src")}, kSources), Pattern(pattern)),
                {{"src/core/elements/StdioFile.cpp", "O_RDWR | O_CREAT | O_EXCL", oneWay + QStringLiteral(": its temporary files, made new")},
                 {"src/core/elements/StdioFile.cpp", "::open(m_final.constData(), O_RDWR | O_CLOEXEC)", oneWay + QStringLiteral(": a file of more names, or of an owner or group a new file cannot take, rewritten in place from whole synced new bytes, its old bytes kept aside and put back on failure")},
-                {"src/core/elements/StdioFile.cpp", "::open((folder + name).constData(), O_RDWR | O_CLOEXEC)", oneWay + QStringLiteral(": a file whose rewrite in place was cut short, its old bytes put back from where they were kept whole")},
+                {"src/core/elements/StdioFile.cpp", "int file = ::open(path.constData(), O_RDWR | O_CLOEXEC)", oneWay + QStringLiteral(": a file whose rewrite in place was cut short, its old bytes put back from where they were kept whole")},
                 {"src/core/elements/StdioFile.cpp", "::rename(keepingPath.constData(), keptPath.constData())", oneWay + QStringLiteral(": old bytes kept aside, named whole once synced")},
                 {"src/core/elements/StdioFile.cpp", "::ftruncate(to, length)", oneWay + QStringLiteral(": the length of a file rewritten in place, or of its old bytes put back")},
                 {"src/core/elements/StdioFile.cpp", "open(QIODevice::WriteOnly | QIODevice::Unbuffered)", oneWay + QStringLiteral(": the device over its temporary file")},

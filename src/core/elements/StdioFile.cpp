@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -99,16 +98,23 @@ QString Native(const QByteArray& path)
 //   .<name>.varno-save-XXXXXX     the new bytes, until they take the file's
 //                                 place (or, for a rewrite in place, until
 //                                 the old bytes kept aside are gone);
-//   .<name>.varno-keeping-XXXXXX  the old bytes of a file to be rewritten in
-//                                 place while they are copied aside;
-//   .<name>.varno-kept-XXXXXX     the same once whole and synced, until the
-//                                 new bytes are whole in the file.
+//   .<name>.varno-keeping-<inode>-XXXXXX  the old bytes of a file to be
+//                                 rewritten in place while they are copied
+//                                 aside;
+//   .<name>.varno-kept-<inode>-XXXXXX  the same once whole and synced, until
+//                                 the new bytes are whole in the file.
 // The old bytes of a rewrite take the letters of its new bytes' file, so
-// that the two are told together. Each is locked (flock) by the writer for
-// as long as it is in use, so that a file of that name nobody holds locked
-// is one a writer left behind when it was killed. Where the system does
-// not lock, they are written without, and no file of that name is taken
-// for a leftover: nothing tells it from one a writer at work uses.
+// that the two are told together, and the file's inode (in hex, the file's
+// own through every name and whatever its name is cut to), so that they
+// are the file's whatever name it is looked at by, and never another's
+// whose name begins alike. Each is locked (flock) by the writer for as long
+// as it is in use, so that a file of that name nobody holds locked is one a
+// writer left behind when it was killed. Where the system does not lock,
+// they are written without, and no file of that name is taken for a
+// leftover: nothing tells it from one a writer at work uses. Old bytes kept
+// by a writer before the inode was in their name
+// (".<name>.varno-kept-XXXXXX") are the file's only where its whole name is
+// in theirs.
 constexpr char kSaveTag[] = "save";
 constexpr char kKeepingTag[] = "keeping";
 constexpr char kKeptTag[] = "kept";
@@ -131,6 +137,12 @@ QByteArray OwnFilePrefix(const QByteArray& name, const char* tag)
             stem.chop(1);
     }
     return '.' + stem + tail;
+}
+
+// The tag of old bytes kept aside from the file of that inode.
+QByteArray InodeTag(const char* tag, ino_t inode)
+{
+    return QByteArray(tag) + '-' + QByteArray::number(qulonglong(inode), 16);
 }
 
 bool IsOwnFileOf(const QByteArray& entry, const QByteArray& prefix)
@@ -202,29 +214,77 @@ void SyncFolder(const QByteArray& folder)
     (void)::close(fd);
 }
 
-// The writer's own files beside a file, of each kind, by their letters.
-struct OwnFiles {
-    std::map<QByteArray, QByteArray> save, keeping, kept;
+// A file of the writer's own in a folder, as its name tells it.
+struct OwnFile {
+    QByteArray entry;
+    QByteArray letters;
+    // Kept bytes (whole or being copied) of the file of this inode, from
+    // their name; not for new bytes, nor for old bytes named the older way.
+    bool byInode = false;
+    QByteArray inode; // in hex, as InodeTag writes it
+    // Named the older way (not by inode) after the file looked at, its name
+    // as the writer cuts it: its new bytes, and old bytes of a writer
+    // before the inode was in their names.
+    bool ofName = false;
 };
+
+// The writer's own files in the folder of a file: new bytes, old bytes
+// being copied aside, old bytes kept, each of every file of the folder.
+struct OwnFiles {
+    std::vector<OwnFile> save, keeping, kept;
+    // The file's whole name is in the names of its own (not cut short).
+    bool wholeName = false;
+};
+
+// Reads a name of the writer's own: ".<name>.varno-<tag>-XXXXXX", or for
+// old bytes ".<name>.varno-<tag>-<inode>-XXXXXX". False for any other name.
+bool ReadOwnName(const QByteArray& entry, const char*& tag, OwnFile& own)
+{
+    const qsizetype n = entry.size();
+    if (n < kRandomLetters + 2 || entry[0] != '.' || entry[n - kRandomLetters - 1] != '-')
+        return false;
+    for (qsizetype i = n - kRandomLetters; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
+            return false;
+    own = OwnFile{entry, entry.right(kRandomLetters), false, QByteArray(), false};
+    const QByteArray rest = entry.left(n - kRandomLetters - 1);
+    for (const char* t : {kSaveTag, kKeepingTag, kKeptTag})
+        if (rest.endsWith(QByteArray(".varno-") + t)) {
+            tag = t;
+            return true;
+        }
+    const qsizetype dash = rest.lastIndexOf('-');
+    const QByteArray hex = rest.mid(dash + 1);
+    if (dash < 0 || hex.isEmpty() || hex.size() > 16)
+        return false;
+    for (const char c : hex)
+        if ((c < '0' || c > '9') && (c < 'a' || c > 'f'))
+            return false;
+    for (const char* t : {kKeepingTag, kKeptTag})
+        if (rest.left(dash).endsWith(QByteArray(".varno-") + t)) {
+            tag = t;
+            own.byInode = true;
+            own.inode = hex;
+            return true;
+        }
+    return false;
+}
 
 OwnFiles ListOwnFiles(const QByteArray& folder, const QByteArray& name)
 {
-    const QByteArray save = OwnFilePrefix(name, kSaveTag);
-    const QByteArray keeping = OwnFilePrefix(name, kKeepingTag);
-    const QByteArray kept = OwnFilePrefix(name, kKeptTag);
     OwnFiles own;
+    own.wholeName = OwnFilePrefix(name, kKeptTag) == '.' + name + ".varno-kept-";
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return own;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray entryName(entry->d_name);
-        const QByteArray letters = entryName.right(kRandomLetters);
-        if (IsOwnFileOf(entryName, save))
-            own.save[letters] = entryName;
-        else if (IsOwnFileOf(entryName, keeping))
-            own.keeping[letters] = entryName;
-        else if (IsOwnFileOf(entryName, kept))
-            own.kept[letters] = entryName;
+        const char* tag = nullptr;
+        OwnFile file;
+        if (!ReadOwnName(entryName, tag, file))
+            continue;
+        file.ofName = !file.byInode && IsOwnFileOf(entryName, OwnFilePrefix(name, tag));
+        (tag == kSaveTag ? own.save : tag == kKeepingTag ? own.keeping : own.kept).push_back(file);
     }
     ::closedir(dir);
     return own;
@@ -249,30 +309,35 @@ int HoldLeftover(const QByteArray& path)
     return -1;
 }
 
-// Removes the files of the writer's own beside a file (prefixes of its
-// name) that no writer holds any more: a killed save's. Old bytes kept
-// aside whole are removed only with keptToo, and new bytes of the letters
-// spared stay (a rewrite in place whose file could not be told whole).
-void RemoveLeftovers(const QByteArray& folder, const OwnFiles& own, bool keptToo,
-                     const std::set<QByteArray>& spared = {})
+// Removes a file of the writer's own if no writer holds it any more (a
+// killed save's): false where one does.
+bool RemoveLeftover(const QByteArray& path)
 {
-    std::vector<QByteArray> found;
-    for (const auto& [letters, entry] : own.save)
-        if (!spared.count(letters))
-            found.push_back(entry);
-    for (const auto& entry : own.keeping)
-        found.push_back(entry.second);
-    if (keptToo)
-        for (const auto& entry : own.kept)
-            found.push_back(entry.second);
-    for (const QByteArray& entryName : found) {
-        const QByteArray path = folder + entryName;
-        const int fd = HoldLeftover(path);
-        if (fd < 0)
-            continue;
-        (void)::unlink(path.constData()); // a leftover; one already gone is as good
-        (void)::close(fd);
-    }
+    const int fd = HoldLeftover(path);
+    if (fd < 0)
+        return false;
+    (void)::unlink(path.constData()); // one already gone is as good
+    (void)::close(fd);
+    return true;
+}
+
+// Removes the files of the writer's own beside a file (named after it)
+// that no writer holds any more: a killed save's new bytes, and old bytes
+// named the older way whose copy aside was never finished (the file was
+// not touched; those of its inode go with FinishCutShortRewrites). Old
+// bytes kept whole stay, and so do new bytes of their letters, whoever's
+// they are: they tell together what a rewrite cut short left.
+void RemoveLeftovers(const QByteArray& folder, const OwnFiles& own)
+{
+    std::set<QByteArray> paired;
+    for (const OwnFile& kept : own.kept)
+        paired.insert(kept.letters);
+    for (const OwnFile& save : own.save)
+        if (save.ofName && !paired.count(save.letters))
+            (void)RemoveLeftover(folder + save.entry); // held: a writer's at work
+    for (const OwnFile& keeping : own.keeping)
+        if (!keeping.byInode && keeping.ofName)
+            (void)RemoveLeftover(folder + keeping.entry);
 }
 
 // The file the system reaches through path, as the system resolves it:
@@ -382,23 +447,28 @@ int CopyInto(int from, int to)
 }
 
 // What a file rewritten in place is, against the old bytes kept aside and
-// the new bytes of its rewrite: the new bytes whole, the old ones whole,
-// something between (each byte the new one or the old one of its place, or
-// nothing yet: a copy cut short, by a kill or by the disk losing what was
-// not synced, of no more bytes than the longer of the two), or something
-// else (changed since, by someone else).
+// the new bytes of its rewrite (newBytes -1: not known): the new bytes
+// whole, the old ones whole, a state that the copy of the new bytes over
+// the old leaves when it is cut short (the new bytes' first k, then the
+// old ones from k on: as long as the old bytes, or the new bytes' first k
+// where these are longer), or something else: changed since, by someone
+// else. No file shorter than the old bytes, nor one with a byte that is
+// neither where the copy stopped, is taken for a copy cut short: a byte
+// removed, a byte set to 0 or a file cut by a user stays the user's.
 enum class Rewritten { New, Old, Between, Other };
 
 Rewritten JudgeRewritten(int file, int oldBytes, int newBytes)
 {
     struct stat f {}, o {}, n {};
-    if (::fstat(file, &f) != 0 || ::fstat(oldBytes, &o) != 0 || ::fstat(newBytes, &n) != 0)
+    if (::fstat(file, &f) != 0 || ::fstat(oldBytes, &o) != 0 || (newBytes >= 0 && ::fstat(newBytes, &n) != 0))
         return Rewritten::Other;
-    bool isNew = f.st_size == n.st_size;
-    bool isOld = f.st_size == o.st_size;
-    bool between = f.st_size <= std::max(o.st_size, n.st_size);
+    const off_t size = f.st_size, oldSize = o.st_size, newSize = newBytes < 0 ? -1 : n.st_size;
+    // Where the file first leaves the new bytes (-1: not yet), and from
+    // where on it is the old bytes to its end.
+    off_t newUpTo = -1, oldFrom = 0;
     constexpr off_t kChunk = 1 << 20;
-    std::vector<char> at(kChunk), was(kChunk), is(kChunk);
+    std::vector<char> at(std::min(kChunk, size)), was(std::min(kChunk, oldSize)),
+        is(std::min(kChunk, std::max<off_t>(newSize, 0)));
     auto readAt = [](int fd, std::vector<char>& into, off_t from, off_t size) -> off_t {
         off_t got = 0;
         while (got < size) {
@@ -413,78 +483,123 @@ Rewritten JudgeRewritten(int file, int oldBytes, int newBytes)
         }
         return got;
     };
-    for (off_t from = 0; from < f.st_size && (isNew || isOld || between); from += kChunk) {
-        const off_t size = std::min<off_t>(kChunk, f.st_size - from);
-        const off_t inFile = readAt(file, at, from, size);
-        const off_t inOld = readAt(oldBytes, was, from, size);
-        const off_t inNew = readAt(newBytes, is, from, size);
-        if (inFile != size || inOld < 0 || inNew < 0)
+    for (off_t from = 0; from < size; from += kChunk) {
+        const off_t chunk = std::min<off_t>(kChunk, size - from);
+        const off_t inFile = readAt(file, at, from, chunk);
+        const off_t inOld = from < oldSize ? readAt(oldBytes, was, from, std::min<off_t>(chunk, oldSize - from)) : 0;
+        const off_t inNew = from < newSize ? readAt(newBytes, is, from, std::min<off_t>(chunk, newSize - from)) : 0;
+        if (inFile != chunk || inOld < 0 || inNew < 0)
             return Rewritten::Other;
-        for (off_t i = 0; i < size; ++i) {
-            const bool asNew = i < inNew && is[i] == at[i];
-            const bool asOld = i < inOld && was[i] == at[i];
-            isNew = isNew && asNew;
-            isOld = isOld && asOld;
-            between = between && (asNew || asOld || at[i] == 0);
+        for (off_t i = 0; i < chunk; ++i) {
+            if (newUpTo < 0 && !(i < inNew && is[i] == at[i]))
+                newUpTo = from + i;
+            if (!(i < inOld && was[i] == at[i]))
+                oldFrom = from + i + 1;
         }
     }
-    return isNew ? Rewritten::New : isOld ? Rewritten::Old : between ? Rewritten::Between : Rewritten::Other;
+    if (newUpTo < 0)
+        newUpTo = size;
+    if (size == newSize && newUpTo == size)
+        return Rewritten::New;
+    if (size == oldSize && oldFrom == 0)
+        return Rewritten::Old;
+    if (newBytes < 0)
+        return Rewritten::Other;
+    // Cut short after k bytes: the new bytes' first k (newUpTo is the most
+    // the file holds), then the old bytes' rest (from oldFrom on at least).
+    if (size > oldSize)
+        return size <= newSize && newUpTo == size ? Rewritten::Between : Rewritten::Other;
+    return size == oldSize && oldFrom <= newUpTo ? Rewritten::Between : Rewritten::Other;
 }
 
 // What a look at the leftovers of rewrites in place beside a file did.
 struct RewriteLook {
     // The old bytes of a rewrite cut short were put back into the file.
     bool putBack = false;
-    // The system's reason why old bytes could not be put back, or 0.
-    int error = 0;
-    // The letters of rewrites left as they are: their file was changed
-    // since, or could not be read or written.
-    std::set<QByteArray> spared;
+    // Old bytes of the file that could not be put back (the file could not
+    // be read or written), with the system's reason.
+    std::vector<std::pair<QByteArray, int>> notPutBack;
+    // Old bytes of a rewrite cut short of a file changed since: named, and
+    // kept until a whole save of the file.
+    std::vector<QByteArray> changed;
+    // The old bytes of the file's rewrites that stay, each with its new
+    // bytes' file (or none): of no use once the file is saved whole.
+    std::vector<std::pair<QByteArray, QByteArray>> left;
 };
+
+// The new bytes' file of a rewrite, by its letters (named after the file
+// looked at, or after another name of it): null when there is none.
+const OwnFile* NewBytesOf(const OwnFiles& own, const QByteArray& letters)
+{
+    const OwnFile* found = nullptr;
+    for (const OwnFile& save : own.save)
+        if (save.letters == letters && (!found || save.ofName))
+            found = &save;
+    return found;
+}
 
 // Finishes, beside the file folder + name, what rewrites in place that
 // were cut short (a kill, a power loss) left, as their files tell it:
 // old bytes whose copy aside was not finished (".varno-keeping-") were
 // taken before the file was touched, and go with the new bytes of their
-// rewrite; old bytes kept aside whole
-// (".varno-kept-") with the new bytes of their rewrite beside them (the
-// same letters) tell a rewrite whose copy into the file may be cut short:
-// the file that is the new bytes is whole and the leftovers go; one that
-// is part new, part old gets its old bytes back (every name of it reads
-// them) and synced, and the leftovers go. A file changed since by someone
-// else is left as it is with both. Only leftovers nobody holds are acted
-// on: a writer at work holds its own.
+// rewrite; old bytes kept aside whole (".varno-kept-") with the new bytes
+// of their rewrite beside them (the same letters) tell a rewrite whose
+// copy into the file may be cut short: the file that is the new bytes is
+// whole and the leftovers go; one that is part new, part old as the copy
+// leaves it gets its old bytes back (every name of it reads them) and
+// synced, and the leftovers go. A file changed since by someone else is
+// left as it is, and so are both. The leftovers are the file's by its inode
+// in their names, whatever name of the file (in this folder) the rewrite
+// was made through; those named the older way, by the file's whole name
+// only. Only leftovers nobody holds are acted on: a writer at work holds
+// its own.
 RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& name, const OwnFiles& own)
 {
     RewriteLook look;
-    for (const auto& [letters, entry] : own.keeping) {
-        const QByteArray path = folder + entry;
-        const int fd = HoldLeftover(path);
+    const QByteArray path = folder + name;
+    struct stat target {};
+    const bool exists = ::stat(path.constData(), &target) == 0;
+    // Whether a file of old bytes is the file's own: by its inode, else by
+    // the file's whole name; held (locked) then, and on the file's device.
+    auto holdOwn = [&](const OwnFile& leftover) {
+        if (leftover.byInode ? !exists || leftover.inode != QByteArray::number(qulonglong(target.st_ino), 16)
+                                : !leftover.ofName || !own.wholeName)
+            return -1;
+        const int fd = HoldLeftover(folder + leftover.entry);
+        struct stat held {};
+        if (fd >= 0 && leftover.byInode && (::fstat(fd, &held) != 0 || held.st_dev != target.st_dev)) {
+            (void)::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    for (const OwnFile& keeping : own.keeping) {
+        // Named the older way after a name that is cut short, they may be
+        // another file's: of a file never touched all the same.
+        const int fd = !keeping.byInode && keeping.ofName ? HoldLeftover(folder + keeping.entry) : holdOwn(keeping);
         if (fd < 0)
             continue;
-        (void)::unlink(path.constData()); // a copy of bytes the file still has
+        (void)::unlink((folder + keeping.entry).constData()); // a copy of bytes the file still has
         (void)::close(fd);
         // The new bytes of that rewrite never touched the file either.
-        const auto save = own.save.find(letters);
-        const int fresh = save == own.save.end() ? -1 : HoldLeftover(folder + save->second);
-        if (fresh >= 0) {
-            (void)::unlink((folder + save->second).constData());
-            (void)::close(fresh);
-        }
+        if (const OwnFile* save = NewBytesOf(own, keeping.letters))
+            (void)RemoveLeftover(folder + save->entry); // held: a writer's at work
     }
-    for (const auto& [letters, entry] : own.kept) {
-        const QByteArray keptPath = folder + entry;
-        const int kept = HoldLeftover(keptPath);
+    for (const OwnFile& leftover : own.kept) {
+        const QByteArray keptPath = folder + leftover.entry;
+        const int kept = holdOwn(leftover);
         if (kept < 0)
-            continue; // a writer's at work, or gone
-        const auto save = own.save.find(letters);
-        const QByteArray savePath = save == own.save.end() ? QByteArray() : folder + save->second;
-        const int fresh = savePath.isEmpty() ? -1 : HoldLeftover(savePath);
-        const int file = fresh < 0 ? -1 : ::open((folder + name).constData(), O_RDWR | O_CLOEXEC);
+            continue; // another file's, a writer's at work, or gone
+        const OwnFile* save = NewBytesOf(own, leftover.letters);
+        const QByteArray savePath = save ? folder + save->entry : QByteArray();
+        const int fresh = save ? HoldLeftover(savePath) : -1;
+        int file = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        bool writable = file >= 0;
+        if (file < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            file = ::open(path.constData(), O_RDONLY | O_CLOEXEC); // judged all the same
         bool done = false;
         if (file < 0) {
-            if (fresh >= 0)
-                look.error = errno;
+            look.notPutBack.emplace_back(keptPath, errno);
         } else {
             switch (JudgeRewritten(file, kept, fresh)) {
             case Rewritten::New:
@@ -492,12 +607,13 @@ RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& n
                 done = true;
                 break;
             case Rewritten::Between:
-                if (const int error = CopyInto(kept, file))
-                    look.error = error;
+                if (const int error = writable ? CopyInto(kept, file) : EACCES)
+                    look.notPutBack.emplace_back(keptPath, error);
                 else
                     done = look.putBack = true;
                 break;
             case Rewritten::Other:
+                look.changed.push_back(keptPath);
                 break;
             }
         }
@@ -506,9 +622,10 @@ RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& n
             // lie beside a file without the new bytes that tell what it is.
             (void)::unlink(keptPath.constData());
             SyncFolder(folder);
-            (void)::unlink(savePath.constData());
+            if (fresh >= 0)
+                (void)::unlink(savePath.constData());
         } else {
-            look.spared.insert(letters);
+            look.left.emplace_back(keptPath, fresh >= 0 ? savePath : QByteArray());
         }
         if (file >= 0)
             (void)::close(file);
@@ -519,18 +636,24 @@ RewriteLook FinishCutShortRewrites(const QByteArray& folder, const QByteArray& n
     return look;
 }
 
-// What a look at a file's leftovers did, as a status: the old bytes put
-// back told (and logged); a failure to put them back logged with the
-// system's reason.
+// What a look at a file's leftovers did, as a status (each message logged
+// too): the old bytes put back; old bytes kept of a file changed since,
+// named; old bytes that could not be put back, named with the system's
+// reason.
 CoreStatus NoteRewriteLook(const RewriteLook& look, const QByteArray& file)
 {
-    if (look.error)
-        qWarning("The cut-short save of %s could not be finished: %s; its old contents stay kept aside beside it",
-                 file.constData(), std::strerror(look.error));
-    if (!look.putBack)
-        return CoreStatus();
-    CoreStatus told = CoreStatus::Done(FileWriteIds::CutShortPutBack, {Native(file)});
-    qWarning("%s", qUtf8Printable(told.Text()));
+    CoreStatus told;
+    if (look.putBack)
+        told = CoreStatus::Done(FileWriteIds::CutShortPutBack, {Native(file)});
+    for (const QByteArray& kept : look.changed)
+        told = std::move(told).Then(CoreStatus::Done(FileWriteIds::CutShortChangedSince, {Native(file), Native(kept)}));
+    for (const auto& [kept, error] : look.notPutBack)
+        told = std::move(told).Then(
+            CoreStatus::Done(FileWriteIds::CutShortNotPutBack, {Native(file), SystemReason(error), Native(kept)}));
+    if (told.id() != 0)
+        qWarning("%s", qUtf8Printable(told.Text()));
+    for (const CoreStatus& next : told.FollowOn())
+        qWarning("%s", qUtf8Printable(next.Text()));
     return told;
 }
 
@@ -555,7 +678,8 @@ CoreStatus RecoverCutShortSave(const QString& path)
 
 bool IsWritersOwnFile(const QString& fileName)
 {
-    static const QRegularExpression own(QStringLiteral("^\\..*\\.varno-(save|keeping|kept)-[A-Za-z0-9]{6}$"),
+    static const QRegularExpression own(
+        QStringLiteral("^\\..*\\.varno-(save|(keeping|kept)(-[0-9a-f]{1,16})?)-[A-Za-z0-9]{6}$"),
                                         QRegularExpression::DotMatchesEverythingOption);
     return own.match(fileName).hasMatch();
 }
@@ -616,7 +740,8 @@ public:
         const OwnFiles own = ListOwnFiles(m_folder, m_name);
         const RewriteLook look = FinishCutShortRewrites(m_folder, m_name, own);
         (void)NoteRewriteLook(look, m_final); // logged: the save goes on, and tells its own end
-        RemoveLeftovers(m_folder, own, false, look.spared);
+        m_left = look.left;
+        RemoveLeftovers(m_folder, own);
         // Readable by the saver alone until it is given the old file's mode.
         const int fd = MakeOwnFile(m_folder, OwnFilePrefix(m_name, kSaveTag), m_temp, exists ? 0600 : 0666);
         if (fd < 0) {
@@ -708,8 +833,14 @@ public:
         if (m_lock >= 0)
             (void)::close(std::exchange(m_lock, -1));
         QIODevice::close();
-        // The file is whole: what killed saves left beside it is of no use.
-        RemoveLeftovers(m_folder, ListOwnFiles(m_folder, m_name), true);
+        // The file is whole: what killed saves left beside it is of no use,
+        // old bytes kept of it the first (before their new bytes).
+        for (const auto& [kept, fresh] : m_left)
+            if (RemoveLeftover(kept) && !fresh.isEmpty()) {
+                SyncFolder(m_folder);
+                (void)RemoveLeftover(fresh);
+            }
+        RemoveLeftovers(m_folder, ListOwnFiles(m_folder, m_name));
         return true;
     }
 
@@ -777,8 +908,15 @@ private:
             return;
         }
         const QByteArray letters = m_temp.right(kRandomLetters);
-        const QByteArray keepingPath = m_folder + OwnFilePrefix(m_name, kKeepingTag) + letters;
-        const QByteArray keptPath = m_folder + OwnFilePrefix(m_name, kKeptTag) + letters;
+        struct stat rewritten {};
+        if (::fstat(file, &rewritten) != 0) {
+            m_error = errno;
+            (void)::close(file);
+            return;
+        }
+        const QByteArray keepingPath =
+            m_folder + OwnFilePrefix(m_name, InodeTag(kKeepingTag, rewritten.st_ino).constData()) + letters;
+        const QByteArray keptPath = m_folder + OwnFilePrefix(m_name, InodeTag(kKeptTag, rewritten.st_ino).constData()) + letters;
         const int kept = MakeOwnFileNamed(keepingPath, 0600);
         if (kept < 0) {
             m_error = errno;
@@ -820,6 +958,9 @@ private:
     QByteArray m_temp;
     QByteArray m_keptPath;
     QByteArray m_buffer;
+    // Old bytes kept of the file by rewrites cut short, left where they
+    // were (with their new bytes' files): removed once the file is whole.
+    std::vector<std::pair<QByteArray, QByteArray>> m_left;
     int m_fd = -1;
     int m_lock = -1;
     int m_error = 0;

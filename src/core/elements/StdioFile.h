@@ -35,26 +35,35 @@
 //
 // The temporary files are hidden and say what they are
 // (".Demo.vrn.varno-save-XXXXXX" for the new bytes; for old bytes kept
-// aside ".Demo.vrn.varno-keeping-XXXXXX" while they are copied and
-// ".Demo.vrn.varno-kept-XXXXXX" once whole and synced, with the letters of
-// the new bytes' file), and are locked while in use: those of a killed save
-// (nobody holds them) are removed by the next write of that file, and the
-// readers of a folder pass over them (IsWritersOwnFile). A system that
-// does not lock (a network mount without a lock manager) is written
-// without the lock; there what a killed save left stays, as nothing tells
-// it from the files of a save at work.
+// aside ".Demo.vrn.varno-keeping-INODE-XXXXXX" while they are copied and
+// ".Demo.vrn.varno-kept-INODE-XXXXXX" once whole and synced, with the
+// file's inode in hex and the letters of the new bytes' file), and are
+// locked while in use: those of a killed save (nobody holds them) are
+// removed by the next write of that file, and the readers of a folder pass
+// over them (IsWritersOwnFile). A name too long for the whole of it in
+// theirs is cut short there; the inode tells whose old bytes they are. A
+// system that does not lock (a network mount without a lock manager) is
+// written without the lock; there what a killed save left stays, as
+// nothing tells it from the files of a save at work.
 //
-// A rewrite in place killed (or cut short by a power loss) in the middle
-// of its copy into the file leaves it half written under every name; its
-// files tell how far it went: the old bytes are kept ("kept") before the
-// file is touched, and go before the new bytes' file does. The next write
-// of that file, an open of it to read (Open) and an open of a project file
-// look first (RecoverCutShortSave): a file part new, part old gets its old
+// A rewrite in place killed in the middle of its copy into the file leaves
+// it half written under every name; its files tell how far it went: the
+// old bytes are kept ("kept") before the file is touched, and go before
+// the new bytes' file does. The next write of that file, an open of it to
+// read (Open), an open of a project file and of the data files it lists,
+// and the read of a recording look first (RecoverCutShortSave), through
+// any name of the file in the folder of the name the rewrite used: a file
+// in a state the copy leaves (the new bytes' first k, then the old bytes'
+// rest, as long as the old bytes or the new bytes' first k) gets its old
 // bytes back in place, under every name, and synced; a file that is the
 // new bytes whole keeps them; old bytes whose copy was not finished
 // ("keeping") are of a file never touched. The leftovers then go. A file
-// changed since by someone else is left as it is, and so are leftovers a
-// writer at work holds.
+// in any other state (changed since by its user: cut, a byte removed or
+// set to 0; or mixed by a power loss) is left as it is with its leftovers,
+// and the look names where its old bytes are; a whole save of it removes
+// them. Leftovers a writer at work holds are left alone. A look through a
+// name of the file in another folder does not find them: it reads the file
+// as the kill left it, and a save through it rewrites it.
 #include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
@@ -119,6 +128,14 @@ constexpr UINT NotWrittenOldKeptAside = 7910;
 // "The save of %s was cut short; its contents from before that save were
 // put back." (the file): told where a file is opened.
 constexpr UINT CutShortPutBack = 7911;
+// "%s was changed after a save of it was cut short; its contents from
+// before that save are kept in %s." (the file, the file that keeps them):
+// told where a file is opened, the file left as it is.
+constexpr UINT CutShortChangedSince = 8170;
+// "The save of %s was cut short, and its contents from before that save
+// could not be put back: %s. They are kept in %s." (the file, the system's
+// reason, the file that keeps them): told where a file is opened.
+constexpr UINT CutShortNotPutBack = 8171;
 } // namespace FileWriteIds
 
 class CStdioFile {
@@ -214,9 +231,10 @@ bool IsWritersLeftover(const QString& path);
 
 // Finishes what a rewrite in place of the file path reaches left when it
 // was cut short (see above): done, with CutShortPutBack where the file's
-// old bytes were put back (logged too), with nothing to tell otherwise; a
-// file whose old bytes could not be put back is logged with the system's
-// reason and its leftovers stay.
+// old bytes were put back, CutShortChangedSince for old bytes kept of a
+// file changed since, CutShortNotPutBack for old bytes that could not be
+// put back (the file not written), each logged too; with nothing to tell
+// otherwise. Leftovers not acted on stay.
 CoreStatus RecoverCutShortSave(const QString& path);
 
 // Writes a whole file the one way (WriteFileWith): done, or failed with

@@ -127,12 +127,13 @@ void RebuildOrderFunc(CMultiVectorFunction* o, CZuRpmMultiVecFunc* m, const CSub
     }
 }
 
-// What is told of a file as it is met: that it is no acquisition data file.
-// The other errors of the reader go into the calculator's error list. The
-// reader of one experiment gives one message at most.
-CoreStatus ReaderMessage(const CoreStatus& read)
+// What is told of a file as it is met: what the look at a save of it cut
+// short did (its old bytes put back), and that it is no acquisition data
+// file. The other errors of the reader go into the calculator's error
+// list. The reader of one experiment gives one error message at most.
+CoreStatus ReaderMessage(const CDAQIO& reader, const CoreStatus& read)
 {
-    return CDAQIO::ErrorCode(read) == CDAQIO::kInvalidFile ? read : CoreStatus();
+    return read.ok() || CDAQIO::ErrorCode(read) == CDAQIO::kInvalidFile ? read : reader.CutShortSavesTold();
 }
 
 // What the recalculation of one experiment hands back to the calling thread.
@@ -166,9 +167,9 @@ void CalculateExperiment(CDAQExperiment* experiment, Outcome& outcome)
         CDAQIO reader(experiment);
         CoreStatus read;
         std::unique_ptr<CExpProject> project = reader.Load(read);
+        outcome.told = ReaderMessage(reader, read);
         if (!project) {
             outcome.readError = CDAQIO::ErrorCode(read);
-            outcome.told = ReaderMessage(read);
             // The reader says that the file did not open; the system says why.
             if (outcome.readError == CDAQIO::kCannotOpen) {
                 QFile file(CDAQIO::GetDAQFilePath(experiment));
@@ -688,6 +689,10 @@ bool CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment, const CDataWri
         }
         return false;
     }
+    // A file put right as it was read (its old bytes back after a save of it
+    // cut short) is told so.
+    if (outcome && read.id() != 0)
+        outcome->told = std::move(outcome->told).Then(read);
     bool changed = false;
     CMElementList data;
     project->Find(RUNTIME_CLASS(CExpData), data, TRUE);

@@ -165,12 +165,13 @@ CoreStatus CDAQIO::ErrorStatus(int code, const CDAQExperiment* experiment, const
 
 int CDAQIO::ErrorCode(const CoreStatus& status)
 {
-    UINT id = status.id();
-    if (id == 0 && !status.FollowOn().empty())
-        id = status.FollowOn().front().id();
-    for (const auto& [code, message] : kCodeMessages)
-        if (id != 0 && message == id)
-            return code;
+    std::vector<UINT> ids{status.id()};
+    for (const CoreStatus& next : status.FollowOn())
+        ids.push_back(next.id());
+    for (const UINT id : ids)
+        for (const auto& [code, message] : kCodeMessages)
+            if (id != 0 && message == id)
+                return code;
     return 0;
 }
 
@@ -213,6 +214,22 @@ std::unique_ptr<CExpProject> CDAQIO::ReadFile(CDAQExperiment* experiment, const 
         status = CoreStatus::Failed();
         return nullptr;
     }
+    // A save of the file cut short in its rewrite in place is put right
+    // first (its old bytes back where it is part new, part old), and told
+    // before whatever the read gives.
+    const CoreStatus looked = RecoverCutShortSave(path);
+    std::unique_ptr<CExpProject> project = ReadWholeFile(experiment, path, status);
+    if (looked.id() != 0) {
+        m_looked = std::move(m_looked).Then(looked);
+        const CoreStatus read = std::exchange(status, looked);
+        if (!read.ok() || read.id() != 0)
+            status = std::move(status).Then(read);
+    }
+    return project;
+}
+
+std::unique_ptr<CExpProject> CDAQIO::ReadWholeFile(CDAQExperiment* experiment, const QString& path, CoreStatus& status)
+{
     const QFileInfo info(path);
     if (!info.exists()) {
         status = ErrorStatus(kFileNotFound, experiment);
@@ -290,11 +307,13 @@ std::unique_ptr<CExpProject> CDAQIO::Load(CoreStatus& status)
     for (CMElement* e : m_experiments) {
         auto* experiment = dynamic_cast<CDAQExperiment*>(e);
         CoreStatus file;
-        if (std::unique_ptr<CExpProject> p = ReadFile(experiment, GetDAQFilePath(experiment), file))
+        std::unique_ptr<CExpProject> p = ReadFile(experiment, GetDAQFilePath(experiment), file);
+        if (p)
             read.push_back(std::move(p));
         // A file read without anything to say of it is no failure of the
-        // whole: an experiment it lacks is told below.
-        else if (file.id() != 0)
+        // whole: an experiment it lacks is told below. A file read may have
+        // something to say (its old bytes put back).
+        if (file.id() != 0 || !file.FollowOn().empty())
             status = std::move(status).Then(file);
     }
     if (read.empty()) {

@@ -75,7 +75,9 @@ public:
     // status: done when every file was read, else failed with the message of
     // each file that could not be read and then of the experiment missing
     // from the files, in the order met (failed without a message when
-    // nothing was there to read).
+    // nothing was there to read). A file whose save was cut short in its
+    // rewrite in place is put right before it is read
+    // (RecoverCutShortSave), and that is told first, read or not.
     std::unique_ptr<CExpProject> Load(CoreStatus& status);
     // Writes the file of every experiment whose file the consent names,
     // from the project: done when all were written, else failed with the
@@ -107,8 +109,9 @@ public:
     // write (writing true) is told as one, every other error as a read.
     static CoreStatus ErrorStatus(int code, const CDAQExperiment* experiment, const QString& path = QString(),
                                   bool writing = false);
-    // The error code of the first message of a status this reader gave; 0
-    // when it has none or a message of no code.
+    // The error code of the first message of a code in a status this reader
+    // gave (after what the look at a file's cut-short save told); 0 when it
+    // has none.
     static int ErrorCode(const CoreStatus& status);
     // The header of the recalculation's error file for index 0 to 5.
     static QString GetErrorHeader(int index);
@@ -122,14 +125,22 @@ public:
     CoreStatus WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path,
                          const CDataWriteConsent& consent);
 
+    // What the looks at the files read for saves of them cut short told
+    // (their old bytes put back), in the order read: also at the start of
+    // the status of each file's read.
+    const CoreStatus& CutShortSavesTold() const { return m_looked; }
+
     // The first header string (it carries the marker "EXENAME:").
     static QString ProgramHeaderText();
 
 private:
+    // ReadFile's read of the file as it is.
+    std::unique_ptr<CExpProject> ReadWholeFile(CDAQExperiment* experiment, const QString& path, CoreStatus& status);
     std::unique_ptr<CExpProject> ReadArchive(CDAQExperiment* experiment, const QString& path, CArchive& ar,
                                              CoreStatus& status);
     CExpProject* Merge(std::vector<CExpProject*>& projects);
 
     int m_nCopyBack = 0;
     CMElementList m_experiments;
+    CoreStatus m_looked;
 };

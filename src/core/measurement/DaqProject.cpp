@@ -167,7 +167,7 @@ BOOL CDaqProject::Recalculate(const CMElementList& experiments, BOOL /*flag*/)
     return FALSE;
 }
 
-bool CDaqProject::HoldsNoMeasuredData()
+bool CDaqProject::HoldsNoMeasuredData(CoreStatus* told)
 {
     CMElementList experiments;
     Find(ElementKind::Experiment, experiments, TRUE);
@@ -178,7 +178,10 @@ bool CDaqProject::HoldsNoMeasuredData()
         if (!experiment)
             continue;
         CoreStatus read;
-        std::unique_ptr<CExpProject> project = CDAQIO(experiment).Load(read);
+        CDAQIO reader(experiment);
+        std::unique_ptr<CExpProject> project = reader.Load(read);
+        if (told && reader.CutShortSavesTold().id() != 0)
+            *told = std::move(*told).Then(reader.CutShortSavesTold());
         if (!project)
             return false;
         const bool measured = project->HasMeasuredData();

@@ -121,7 +121,9 @@ public:
     // Whether a recalculation has nothing to start from: every experiment's
     // .daq file was read (without the samples of its channels) and none
     // holds a data set. A file that cannot be read may hold data: false.
-    bool HoldsNoMeasuredData();
+    // What the reads told of files put right (their old bytes put back
+    // after a save of them cut short) goes into told, to be shown.
+    bool HoldsNoMeasuredData(CoreStatus* told = nullptr);
     // Whether an experiment of the project holds order results (order
     // values, local-point order values or the count per RPM step).
     bool HoldsOrderResults() const;

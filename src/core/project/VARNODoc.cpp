@@ -361,6 +361,25 @@ BOOL CVARNODoc::OnOpenDocument(const QString& path)
     if (IProjectWindow* window = ProjectWindow())
         window->ActivateTab(0);
     MakeProjectDataFolder(path);
+    // The data files its experiments read, put right where a save of one
+    // was cut short in its rewrite in place, and the user told.
+    CoreStatus dataFiles;
+    QStringList looked;
+    for (int i = 0; i < m_project.GetProjectCount(); ++i) {
+        CMElementList experiments;
+        if (const CBaseProject* project = m_project.GetProjectAt(i))
+            project->Find(ElementKind::Experiment, experiments, TRUE);
+        for (const CMElement* e : experiments) {
+            const QString data = CDAQIO::GetDAQFilePath(dynamic_cast<const CDAQExperiment*>(e));
+            if (data.isEmpty() || looked.contains(data))
+                continue;
+            looked << data;
+            if (const CoreStatus recovered = RecoverCutShortSave(data); recovered.id() != 0)
+                dataFiles = std::move(dataFiles).Then(recovered);
+        }
+    }
+    if (dataFiles.id() != 0)
+        ShowStatus(dataFiles);
     return TRUE;
 }
 

@@ -20,6 +20,7 @@
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/OctavePages.h"
 #include "gui/ui/WaitCursor.h"
+#include "platform/CoreStatus.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
@@ -237,10 +238,14 @@ void CMainFrame::RecalculateDAQProject()
     // keep their results and the options they were calculated with.
     if (project->GetKind() != ElementKind::ExternalDaqProject) {
         bool nothing = false;
+        CoreStatus putRight;
         {
             CWaitCursor wait;
-            nothing = project->HoldsNoMeasuredData();
+            nothing = project->HoldsNoMeasuredData(&putRight);
         }
+        // Files put right as they were read (a save of one cut short) are told.
+        if (putRight.id() != 0)
+            ShowStatus(putRight);
         if (nothing) {
             AfxMessageBox(FormatResString(FrameIds::NothingToRecalculate, {project->GetName()}), MB_OK | MB_ICONINFORMATION);
             // Only the options set in the sheet may have changed.

@@ -639,6 +639,11 @@ TEST(SaveLeftovers, TheWritersOwnFilesAreKnownByName)
         {".Demo.vrn.varno-kept-abcdef", true},
         {".Demo.vrn.varno-keeping-abcdef", true},
         {".Demo.vrn.varno-keeping-abc", false},
+        {".Demo.vrn.varno-kept-1f2e3d-abcdef", true},
+        {".Demo.vrn.varno-keeping-ffffffffffffffff-abcdef", true},
+        {".Demo.vrn.varno-kept-1F2E-abcdef", false},
+        {".Demo.vrn.varno-kept-12345678901234567-abcdef", false},
+        {".Demo.vrn.varno-save-1f2e-abcdef", false},
         {".x.varno-save-000000", true},
         {"Demo.vrn", false},
         {"Demo.vrn.RdxTaP", false},
@@ -809,8 +814,9 @@ TEST(SaveCutShort, TheNextLookAtAFileKilledInTheMiddleOfItsRewriteFindsItWholeUn
 // Leftovers of a rewrite that a writer holds (locked) are its own at
 // work: they stay, and so does the file, until nobody holds them. A file
 // changed since the kill by someone else (neither the new bytes nor the
-// old, nor something between) stays as it is, its leftovers with it; the
-// next whole save of it removes them.
+// old, nor something between) stays as it is, its leftovers with it, and
+// the look names where its old bytes are; the next whole save of it
+// removes them.
 TEST(SaveCutShort, HeldLeftoversAndAFileChangedSinceStayAsTheyAre)
 {
     {
@@ -841,7 +847,13 @@ TEST(SaveCutShort, HeldLeftoversAndAFileChangedSinceStayAsTheyAre)
         const QStringList left = save_targets::EntriesOf(files.root);
         const QByteArray theirs = QByteArray("written by another program since\n").repeated(20);
         save_targets::Put(files.path, theirs);
-        EXPECT_EQ(RecoverCutShortSave(files.path).id(), 0u);
+        const QStringList kept = left.filter(QStringLiteral(".varno-kept-"));
+        ASSERT_EQ(kept.size(), 1) << left.join(QLatin1Char('|')).toStdString();
+        // Told, with the file that keeps the old bytes named.
+        const CoreStatus told = RecoverCutShortSave(files.path);
+        EXPECT_EQ(told.id(), FileWriteIds::CutShortChangedSince);
+        EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(files.root + QLatin1Char('/') + kept[0])))
+            << told.Text().toStdString();
         CStdioFile file;
         ASSERT_TRUE(file.Open(files.path));
         EXPECT_TRUE(file.Device()->readAll() == theirs);
@@ -849,4 +861,229 @@ TEST(SaveCutShort, HeldLeftoversAndAFileChangedSinceStayAsTheyAre)
         ASSERT_TRUE(WriteWholeFile(files.path, save_targets::kNew).ok());
         files.ExpectBoth(save_targets::kNew);
     }
+}
+
+// A file cut short in its rewrite, then changed by its user before any
+// look: a file cut shorter (in a shell), its last byte removed, any one
+// byte set to 0, a byte added. None of these is a state the copy leaves
+// (the new bytes' first k, then the old bytes' rest, never shorter than
+// the old bytes unless the new bytes whole): the file stays the user's
+// under every name, the look names where the old bytes are kept and keeps
+// them, and the file as the kill left it is still put back after all.
+TEST(SaveCutShort, AChangeOfTheUsersAfterTheKillIsNeverTakenForACopyCutShort)
+{
+    using save_targets::kNew;
+    using save_targets::kOld;
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    const struct {
+        const char* name;
+        QByteArray before, written;
+        long after;
+    } kills[] = {
+        {"killed after 700 bytes of longer new bytes", kOld, kNew, 700},
+        {"killed with shorter new bytes copied over the old, not cut yet", kNew, kOld, -1},
+    };
+    for (const auto& k : kills) {
+        SCOPED_TRACE(k.name);
+        save_targets::TwoNames files;
+        save_targets::Put(files.path, k.before);
+        save_targets::KilledRewrite(files.path, k.written, save_targets::KillAt::IntoFile, k.after);
+        const QByteArray killed = save_targets::ReadAll(files.path);
+        ASSERT_EQ(killed.size(), k.before.size());
+        ASSERT_TRUE(killed != k.before && killed != k.written) << "not killed in the middle of the copy";
+        const QStringList left = save_targets::EntriesOf(files.root);
+        const QStringList kept = left.filter(QStringLiteral(".varno-kept-"));
+        ASSERT_EQ(kept.size(), 1) << left.join(QLatin1Char('|')).toStdString();
+        const QString keptPath = QDir::toNativeSeparators(files.root + QLatin1Char('/') + kept[0]);
+
+        std::vector<std::pair<std::string, QByteArray>> changes;
+        changes.emplace_back("the last byte removed", killed.left(killed.size() - 1));
+        changes.emplace_back("a byte added at the end", killed + 'x');
+        for (const qsizetype length : {qsizetype(0), qsizetype(1), qsizetype(18), qsizetype(700), killed.size() - 2})
+            changes.emplace_back("cut to " + std::to_string(length) + " bytes", killed.left(length));
+        for (qsizetype at = 0; at < killed.size(); ++at) {
+            ASSERT_NE(killed[at], '\0');
+            QByteArray zero = killed;
+            zero[at] = '\0';
+            changes.emplace_back("byte " + std::to_string(at) + " set to 0", zero);
+        }
+        int undone = 0;
+        for (const auto& [change, theirs] : changes) {
+            SCOPED_TRACE(change);
+            save_targets::Put(files.path, theirs); // the same file: its other name reads it too
+            const CoreStatus told = RecoverCutShortSave(files.path);
+            EXPECT_EQ(told.id(), FileWriteIds::CutShortChangedSince);
+            EXPECT_TRUE(told.Text().contains(keptPath)) << told.Text().toStdString();
+            CStdioFile file;
+            ASSERT_TRUE(file.Open(files.path));
+            const bool stayed = file.Device()->readAll() == theirs && save_targets::ReadAll(files.other) == theirs;
+            EXPECT_TRUE(stayed);
+            undone += stayed ? 0 : 1;
+            EXPECT_EQ(save_targets::EntriesOf(files.root), left);
+        }
+        EXPECT_EQ(undone, 0) << "of " << changes.size() << " changes";
+        save_targets::Put(files.path, killed);
+        EXPECT_EQ(RecoverCutShortSave(files.path).id(), FileWriteIds::CutShortPutBack);
+        files.ExpectBoth(k.before);
+    }
+}
+
+// A rewrite cut short through one name of a file is found and put right
+// through another name of it in the same folder, by a look (told with the
+// name looked through) and by a write; nothing is left beside it.
+TEST(SaveCutShort, AnotherNameOfTheFileInItsFolderFindsWhatTheRewriteLeft)
+{
+    using save_targets::kNew;
+    using save_targets::kOld;
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "written through the other name" : "looked at through the other name");
+        save_targets::TwoNames files;
+        const QString sibling = files.root + QStringLiteral("/Demo copy.vrn");
+        ASSERT_EQ(::link(save_targets::Enc(files.path).constData(), save_targets::Enc(sibling).constData()), 0);
+        save_targets::KilledRewrite(files.path, kNew, save_targets::KillAt::IntoFile, 700);
+        ASSERT_TRUE(save_targets::ReadAll(sibling) != kOld && save_targets::ReadAll(sibling) != kNew);
+        if (written) {
+            ASSERT_TRUE(WriteWholeFile(sibling, kNew).ok());
+        } else {
+            const CoreStatus told = RecoverCutShortSave(sibling);
+            EXPECT_EQ(told.id(), FileWriteIds::CutShortPutBack);
+            EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(sibling))) << told.Text().toStdString();
+        }
+        const QByteArray whole = written ? kNew : kOld;
+        EXPECT_TRUE(save_targets::ReadAll(sibling) == whole);
+        ASSERT_EQ(::unlink(save_targets::Enc(sibling).constData()), 0);
+        ASSERT_EQ(::link(save_targets::Enc(files.path).constData(), save_targets::Enc(files.other).constData()), -1);
+        files.ExpectBoth(whole);
+    }
+}
+
+namespace save_targets {
+
+// Two files whose names (80 characters of three bytes, ".vrn") agree on
+// their first 78 characters: more than a name of the writer's own beside
+// them keeps of either.
+struct AlikeNames {
+    AlikeNames()
+    {
+        const QString common(78, QChar(0x6F22));
+        a = root + QLatin1Char('/') + common + QString(2, QChar(0x5B57)) + QStringLiteral(".vrn");
+        b = root + QLatin1Char('/') + common + QString(2, QChar(0x6587)) + QStringLiteral(".vrn");
+        EXPECT_EQ(QFileInfo(a).fileName().toUtf8().size(), 244);
+        QDir().mkpath(root + QStringLiteral("/else"));
+        Put(a, QByteArray());
+        Put(b, kOld);
+        EXPECT_EQ(::link(Enc(b).constData(), Enc(bOther).constData()), 0);
+    }
+    testing_support::TestEnvironment env;
+    const QString root = env.tempPath() + QStringLiteral("/t");
+    const QString bOther = root + QStringLiteral("/else/b.vrn");
+    QString a, b;
+};
+
+} // namespace save_targets
+
+// What a rewrite cut short left beside a file is never taken for another
+// file's, however much of their names agree: an open, a look and a save of
+// the one leave it to the other, which is put right at its own look.
+TEST(SaveCutShort, AFileWhoseNameBeginsAlikeNeverTakesAnothersLeftovers)
+{
+    using save_targets::kNew;
+    using save_targets::kOld;
+    save_targets::AlikeNames files;
+    save_targets::KilledRewrite(files.b, kNew, save_targets::KillAt::IntoFile, 700);
+    const QByteArray half = save_targets::ReadAll(files.b);
+    ASSERT_TRUE(half != kOld && half != kNew);
+    const QStringList left = save_targets::EntriesOf(files.root);
+    ASSERT_EQ(left.filter(QStringLiteral(".varno-kept-")).size(), 1) << left.join(QLatin1Char('|')).toStdString();
+
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(files.a));
+    EXPECT_TRUE(file.Device()->readAll().isEmpty());
+    EXPECT_TRUE(file.Close().ok());
+    EXPECT_EQ(RecoverCutShortSave(files.a).id(), 0u);
+    EXPECT_TRUE(save_targets::ReadAll(files.a).isEmpty());
+    ASSERT_TRUE(WriteWholeFile(files.a, "the other project").ok());
+    EXPECT_TRUE(save_targets::ReadAll(files.a) == "the other project");
+    EXPECT_TRUE(save_targets::ReadAll(files.b) == half);
+    EXPECT_EQ(save_targets::EntriesOf(files.root), left);
+
+    EXPECT_EQ(RecoverCutShortSave(files.b).id(), FileWriteIds::CutShortPutBack);
+    EXPECT_TRUE(save_targets::ReadAll(files.b) == kOld);
+    EXPECT_TRUE(save_targets::ReadAll(files.bOther) == kOld);
+    EXPECT_EQ(save_targets::EntriesOf(files.root).size(), 3) << "the two files and the folder else";
+}
+
+// Old bytes kept by a writer that named them without the file's inode
+// (".<name>.varno-kept-XXXXXX", with the new bytes ".<name>.varno-save-"
+// of the same letters) are put back where the file's whole name is in
+// theirs, and left to nobody where it is cut short in them: two names may
+// agree on what is left of them.
+TEST(SaveCutShort, OldBytesKeptByAnEarlierWriterAreTheFilesOnlyByItsWholeName)
+{
+    using save_targets::kNew;
+    using save_targets::kOld;
+    const QByteArray half = kNew.left(700) + kOld.mid(700);
+    {
+        SCOPED_TRACE("the whole name");
+        save_targets::TwoNames files;
+        save_targets::Put(files.path, half);
+        save_targets::Put(files.root + QStringLiteral("/.Demo.vrn.varno-kept-x1Y2z3"), kOld);
+        save_targets::Put(files.root + QStringLiteral("/.Demo.vrn.varno-save-x1Y2z3"), kNew);
+        EXPECT_EQ(RecoverCutShortSave(files.path).id(), FileWriteIds::CutShortPutBack);
+        files.ExpectBoth(kOld);
+    }
+    {
+        SCOPED_TRACE("a name cut short");
+        save_targets::AlikeNames files;
+        save_targets::Put(files.b, half);
+        // The names the earlier writer gave them, cut to a whole character
+        // within 236 bytes.
+        const QByteArray stem = QFile::encodeName(QFileInfo(files.b).fileName()).left(234);
+        save_targets::Put(files.root + QLatin1Char('/') + QFile::decodeName("." + stem + ".varno-kept-x1Y2z3"), kOld);
+        save_targets::Put(files.root + QLatin1Char('/') + QFile::decodeName("." + stem + ".varno-save-x1Y2z3"),
+                          kNew);
+        const QStringList left = save_targets::EntriesOf(files.root);
+        EXPECT_EQ(RecoverCutShortSave(files.a).id(), 0u);
+        ASSERT_TRUE(WriteWholeFile(files.a, "the other project").ok());
+        EXPECT_EQ(RecoverCutShortSave(files.b).id(), 0u);
+        EXPECT_TRUE(save_targets::ReadAll(files.a) == "the other project");
+        EXPECT_TRUE(save_targets::ReadAll(files.b) == half);
+        EXPECT_EQ(save_targets::EntriesOf(files.root), left);
+    }
+}
+
+// A reader that may read a file cut short in its rewrite but not write it
+// (nor its folder) leaves it as it is; the look names where its old bytes
+// are kept and the system's reason. A look that may write puts it back.
+TEST(SaveCutShort, AReaderWhoCannotWriteTheFileIsToldWhereItsOldBytesAreKept)
+{
+    const save_targets::Unprivileged nobody = save_targets::Nobody();
+    if (::geteuid() != 0 || !nobody.found)
+        GTEST_SKIP() << "needs root, to read as \"nobody\"";
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    save_targets::TwoNames files;
+    save_targets::KilledRewrite(files.path, save_targets::kNew, save_targets::KillAt::IntoFile, 700);
+    const QByteArray half = save_targets::ReadAll(files.path);
+    const QStringList left = save_targets::EntriesOf(files.root);
+    const QStringList kept = left.filter(QStringLiteral(".varno-kept-"));
+    ASSERT_EQ(kept.size(), 1) << left.join(QLatin1Char('|')).toStdString();
+    for (const QString& folder : {files.env.tempPath(), files.root, files.root + QStringLiteral("/else")})
+        ASSERT_EQ(::chmod(save_targets::Enc(folder).constData(), 0755), 0);
+    for (const QString& entry : left) {
+        if (entry != QStringLiteral("else")) {
+            ASSERT_EQ(::chmod(save_targets::Enc(files.root + QLatin1Char('/') + entry).constData(), 0644), 0);
+        }
+    }
+
+    const save_targets::Told told = save_targets::RunAs(nobody, [&] { return RecoverCutShortSave(files.path); });
+    EXPECT_TRUE(told.ok);
+    EXPECT_EQ(told.id, FileWriteIds::CutShortNotPutBack);
+    EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(files.root + QLatin1Char('/') + kept[0]))) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << told.text.toStdString();
+    EXPECT_TRUE(save_targets::ReadAll(files.path) == half);
+    EXPECT_EQ(save_targets::EntriesOf(files.root), left);
+
+    EXPECT_EQ(RecoverCutShortSave(files.path).id(), FileWriteIds::CutShortPutBack);
+    files.ExpectBoth(save_targets::kOld);
 }

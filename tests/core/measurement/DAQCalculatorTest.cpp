@@ -21,10 +21,12 @@
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqFile.h"
 #include "platform/ScopedHook.h"
+#include "support/CutShortRewrite.h"
 #include "support/StatusTexts.h"
 #include "support/TestDataWrite.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -33,6 +35,8 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 QByteArray ReadBytes(const QString& path)
@@ -918,4 +922,50 @@ TEST(DAQCalculator, TheSensorUpdateKeepsTheRecordingsOwnChannelRecord)
     EXPECT_EQ(now.channel.nFlag, 1);
     EXPECT_EQ(now.channel.nMode, 3);
     EXPECT_EQ(now.channel.fInputRange, 5.0f);
+}
+
+// A recording whose rewrite in place (a file of more names) was killed in
+// the middle of its copy, part new and part old under every name, is put
+// back as the recalculation reads it: its old bytes under every name,
+// nothing left beside it, the user told with the file's name, and the
+// experiment recalculated from it as the others are.
+TEST(DAQCalculator, ARecordingCutShortInItsRewriteIsPutBackAndToldAsTheRecalculationReadsIt)
+{
+    const struct {
+        const char* name;
+        int grown; // bytes the new recording has more than the old
+        long after;
+    } kills[] = {
+        {"killed halfway through longer new bytes", 1000, -2},
+        {"killed with shorter new bytes copied whole, not cut yet", -1000, -1},
+    };
+    for (const auto& k : kills) {
+        SCOPED_TRACE(k.name);
+        testing_support::TestEnvironment env;
+        synthetic::Experiment x(env.tempPath(), ThreeExperiments());
+        SaveFiles(x);
+        const QString file = CDAQIO::GetDAQFilePath(x.experiments[1]);
+        const QString other = env.tempPath() + QStringLiteral("/shared.daq");
+        ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+        const QByteArray old = ReadBytes(file);
+        // Another recording of about the same size: another experiment's.
+        QByteArray newer = ReadBytes(CDAQIO::GetDAQFilePath(x.experiments[0]));
+        newer = k.grown > 0 ? newer + QByteArray(k.grown, 'x') : newer.left(old.size() + k.grown);
+        ASSERT_LT(old.size(), 1 << 20) << "a copy of one write";
+        testing_support::KillRewriteInPlace(file, newer, k.after == -2 ? old.size() / 2 : k.after);
+        ASSERT_TRUE(ReadBytes(file) != old && ReadBytes(file) != newer);
+
+        CMElementList list;
+        for (CDAQExperiment* e : x.experiments)
+            list.Add(e);
+        env.ui().Clear();
+        EXPECT_TRUE(x.daq->Recalculate(list, TRUE));
+        ASSERT_FALSE(env.ui().Messages().empty());
+        EXPECT_EQ(env.ui().Messages()[0],
+                  FormatResString(FileWriteIds::CutShortPutBack, {QDir::toNativeSeparators(file)}));
+        EXPECT_TRUE(ReadBytes(file) == old);
+        EXPECT_TRUE(ReadBytes(other) == old);
+        EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("varno")).isEmpty());
+        EXPECT_NE(x.experiments[1]->GetFirstSubsystemRpmFunc(), nullptr);
+    }
 }

@@ -42,6 +42,7 @@
 #include "gui/project/DockTreeWnd.h"
 #include "platform/Resources.h"
 #include "platform/Archive.h"
+#include "support/CutShortRewrite.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -60,6 +61,8 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace app_testing;
 using acq_test::PumpUntil;
@@ -422,6 +425,74 @@ TEST(ExperimentRoad, AForeignDaqFileIsNamedOnceAndOpensNothing)
     EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(CDAQIO::kMsgInvalid, {path})});
     EXPECT_EQ(static_cast<int>(mdi->subWindowList().size()), windows);
     CloseWithoutSaving(app);
+}
+
+// A recording whose rewrite in place (a file of more names) was killed in
+// the middle of its copy, part new and part old under every name, is put
+// back where it is read, and the user told with its name: at the
+// project's open (killed before it), and at the experiment window's open
+// (killed while the project was open: a save of another program). The
+// window opens on the old recording; nothing is left beside it.
+TEST(ExperimentRoad, ARecordingCutShortInItsRewriteIsPutBackWhereItIsOpenedAndTold)
+{
+    for (const bool whileOpen : {false, true}) {
+        SCOPED_TRACE(whileOpen ? "killed while the project was open" : "killed before the project's open");
+        testing_support::TestEnvironment env;
+        const CScopedHook services = NoStartupServices();
+        CVARNOApp app;
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        QMdiArea* mdi = app.GetMainFrame()->MdiArea();
+        mdi->setViewMode(QMdiArea::SubWindowView);
+        const QString project = CopyOfDemo(env.tempPath() + QStringLiteral("/Shared"));
+        ASSERT_FALSE(project.isEmpty());
+        CVARNODoc* doc = app.OpenDocumentFile(project);
+        ASSERT_NE(doc, nullptr);
+        auto* experiment = FirstOf<CDAQExperiment>(doc->GetProject()->GetDaqProject(0));
+        ASSERT_NE(experiment, nullptr);
+        const QString path = CDAQIO::GetDAQFilePath(experiment);
+        const QDir data(QFileInfo(path).path());
+        const QStringList recordings = data.entryList({QStringLiteral("*.daq")}, QDir::Files, QDir::Name);
+        ASSERT_GE(recordings.size(), 2);
+        const QString another = data.filePath(recordings[0] == QFileInfo(path).fileName() ? recordings[1] : recordings[0]);
+        const QString otherName = env.tempPath() + QStringLiteral("/also.daq");
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
+        auto bytesOf = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray old = bytesOf(path);
+        const QByteArray newer = bytesOf(another) + QByteArray(old.size(), 'x'); // longer than the old
+        const long after = std::min<long>(100000, old.size() / 2);
+
+        if (!whileOpen)
+            CloseWithoutSaving(app);
+        testing_support::KillRewriteInPlace(path, newer, after);
+        ASSERT_TRUE(bytesOf(path) != old && bytesOf(otherName) == bytesOf(path));
+        env.ui().Clear();
+        if (!whileOpen) {
+            doc = app.OpenDocumentFile(project);
+            ASSERT_NE(doc, nullptr);
+            experiment = FirstOf<CDAQExperiment>(doc->GetProject()->GetDaqProject(0));
+            ASSERT_NE(experiment, nullptr);
+            EXPECT_EQ(env.ui().Messages(),
+                      std::vector<QString>{FormatResString(FileWriteIds::CutShortPutBack, {QDir::toNativeSeparators(path)})});
+            env.ui().Clear();
+        }
+        // Double-clicked in the tree, as a user opens it.
+        const int windows = static_cast<int>(mdi->subWindowList().size());
+        EXPECT_NE(app.OpenDataView(experiment, nullptr), nullptr);
+        EXPECT_EQ(static_cast<int>(mdi->subWindowList().size()), windows + 1);
+        if (whileOpen) {
+            EXPECT_EQ(env.ui().Messages(),
+                      std::vector<QString>{FormatResString(FileWriteIds::CutShortPutBack, {QDir::toNativeSeparators(path)})});
+        } else {
+            EXPECT_TRUE(env.ui().Messages().empty());
+        }
+        EXPECT_TRUE(bytesOf(path) == old);
+        EXPECT_TRUE(bytesOf(otherName) == old);
+        EXPECT_TRUE(data.entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("varno")).isEmpty());
+        CloseWithoutSaving(app);
+    }
 }
 
 // The DAQ settings name a pulse channel that the connected unit lacks, so

@@ -6,9 +6,11 @@
 #include "CommandTestSupport.h"
 
 #include "core/elements/ElementLifetime.h"
+#include "core/elements/StdioFile.h"
 #include "core/elements/MTreeCtrl.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/measurement/DaqProject.h"
 #include "core/channels/DAQConfig.h"
@@ -27,10 +29,13 @@
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "platform/Settings.h"
+#include "support/CutShortRewrite.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,6 +47,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace app_testing;
 
@@ -500,4 +507,43 @@ TEST_F(RecalculationRoad, TheDaqProjectsAverageReadingAlikeIsNamedThroughItsProj
     const QStringList lines = told.split(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(QLatin1Char('"') + daqPath + QLatin1Char('"'))) << told.toStdString();
     EXPECT_FALSE(lines.contains(QLatin1Char('"') + title + QLatin1Char('"'))) << told.toStdString();
+}
+
+// A recording whose rewrite in place (a file of more names) was killed in
+// the middle of its copy while the project was open, part new and part old
+// under every name, is put back as Recalculate DAQ Project reads it: told
+// with its name before the recalculation's end, which reads it whole.
+TEST_F(RecalculationRoad, ARecordingCutShortInItsRewriteIsPutBackAndToldByRecalculateDaqProject)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    CloseWithoutSaving(app);
+    const QString vrn = CopyOfDemo(env.tempPath() + QStringLiteral("/shared"));
+    ASSERT_FALSE(vrn.isEmpty());
+    doc = app.OpenDocumentFile(vrn);
+    ASSERT_NE(doc, nullptr);
+    daq = doc->GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_GE(experiments.size(), 2u);
+    const QString path = CDAQIO::GetDAQFilePath(experiments[0]);
+    const QString otherName = env.tempPath() + QStringLiteral("/also.daq");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
+    const QByteArray old = FileBytes(path);
+    const QByteArray newer = FileBytes(CDAQIO::GetDAQFilePath(experiments[1])) + QByteArray(old.size(), 'x');
+    testing_support::KillRewriteInPlace(path, newer, std::min<long>(100000, old.size() / 2));
+    ASSERT_TRUE(FileBytes(path) != old);
+
+    SelectIn(app, daq);
+    env.ui().Clear();
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    app.ExecuteCommand(Cmd::RecalculateDaqProject);
+    EXPECT_EQ(env.ui().Messages(),
+              (std::vector<QString>{FormatResString(FileWriteIds::CutShortPutBack, {QDir::toNativeSeparators(path)}),
+                                    ResString(MeasurementIds::RecalcDone)}));
+    EXPECT_TRUE(FileBytes(path) == old);
+    EXPECT_TRUE(FileBytes(otherName) == old);
+    EXPECT_TRUE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("varno")).isEmpty());
 }
