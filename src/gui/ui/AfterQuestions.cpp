@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -74,6 +75,10 @@ void RunWhenNothingWaits(QObject* context, std::function<void()> work)
 {
     if (!work)
         return;
+    // Work whose context has gone never runs: it holds nothing back.
+    std::deque<WaitingWork>& waiting = WaitingList();
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [](const WaitingWork& w) { return !w.context; }),
+                  waiting.end());
     if (WaitingList().empty() && !SomethingWaits()) {
         work();
         return;

@@ -14,5 +14,6 @@ bool QuestionOrDialogWaits();
 // Runs work now when nothing waits and nothing handed over before still
 // waits; else from the event loop once nothing waits any more (looked at
 // again every tenth of a second while something does), after the work
-// handed over before it. Work whose context has gone by then does not run.
+// handed over before it. Work whose context has gone by then does not run,
+// nor does it hold back work handed over after it.
 void RunWhenNothingWaits(QObject* context, std::function<void()> work);

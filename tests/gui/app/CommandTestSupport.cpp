@@ -1,6 +1,7 @@
 #include "CommandTestSupport.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "support/DemoSlots.h"
+#include "support/SharedDemo.h"
 #include "support/TestSupport.h"
 
 #include "core/analysis/AnalysisProject.h"
@@ -33,6 +34,9 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace app_testing {
 
@@ -76,22 +80,70 @@ QString MakeQuietDemo(const QString& folder)
     return demo::MakeDemoProjectFile(folder, testing_support::TestDataPath("/models/small_car.xml"));
 }
 
+namespace {
+
+// The demo of DemoProjectFile(): its slot, a slot a test spoiled (held
+// until the demo is made again in another slot, so that the new demo is in
+// a folder of its own), and whether the running test was given the demo.
+struct QuietDemo {
+    std::unique_ptr<testing_support::DemoSlot> slot;
+    std::unique_ptr<testing_support::DemoSlot> spoiled;
+    bool given = false;
+};
+
+QuietDemo& TheQuietDemo()
+{
+    static QuietDemo demo;
+    return demo;
+}
+
+// At the end of a test given the demo: fails the test when the demo's files
+// are not as made, naming what changed, and lets the next test have a demo
+// made afresh, so that the change does not leak into it.
+class QuietDemoCheck : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        QuietDemo& demo = TheQuietDemo();
+        if (!std::exchange(demo.given, false) || !demo.slot)
+            return;
+        const std::vector<std::string> changes =
+            testing_support::ChangedEntries(demo.slot->entries(), testing_support::EntriesUnder(demo.slot->folder()));
+        if (changes.empty())
+            return;
+        demo.slot->Discard();
+        demo.spoiled = std::move(demo.slot);
+        std::string list;
+        for (const std::string& change : changes)
+            list += "\n  " + change;
+        ADD_FAILURE() << "the test wrote into the demo it shares with the other tests (a test that writes into the "
+                         "demo makes one of its own, MakeQuietDemo):"
+                      << list;
+    }
+};
+
+} // namespace
+
 QString DemoProjectFile()
 {
     // Kept in a demo slot of the program's build folder: the next process
-    // reuses it while it is as made.
-    static std::unique_ptr<testing_support::DemoSlot> slot;
-    if (!slot || slot->made().path.isEmpty()) {
+    // reuses it while it is as made. The end of every test given it checks it.
+    QuietDemo& quiet = TheQuietDemo();
+    static bool checking = false;
+    if (!std::exchange(checking, true))
+        ::testing::UnitTest::GetInstance()->listeners().Append(new QuietDemoCheck);
+    if (!quiet.slot || quiet.slot->made().path.isEmpty()) {
         const QString model = testing_support::TestDataPath("/models/small_car.xml");
         const testing_support::DemoKey key{QStringLiteral("quiet demo"), demo::kVersion, model};
-        slot = testing_support::TakeDemoSlot(testing_support::DemoSlotsFolder(), key, [](const QString& folder) {
+        quiet.slot = testing_support::TakeDemoSlot(testing_support::DemoSlotsFolder(), key, [](const QString& folder) {
             testing_support::DemoMaking making;
             making.startedAt = QDateTime::currentSecsSinceEpoch();
             making.path = MakeQuietDemo(folder);
             return making;
         });
+        quiet.spoiled.reset();
     }
-    return slot ? slot->made().path : QString();
+    quiet.given = true;
+    return quiet.slot ? quiet.slot->made().path : QString();
 }
 
 FileSum SumOf(const QString& path)

@@ -48,7 +48,9 @@ StandInTemplate* AddStandIn(CVARNOApp& app, UINT id, const QString& docName);
 // The demo project made once per test program from the small car model;
 // empty when it cannot be made. It is kept in a demo slot of the program's
 // build folder (support/DemoSlots.h), and the program's next process reuses
-// it while it is exactly as made.
+// it while it is exactly as made. It is guarded as SharedDemo() is
+// (support/SharedDemo.h): a test given it that wrote into its files fails,
+// naming what changed, and the next test is given a demo made afresh.
 QString DemoProjectFile();
 // A demo made into the folder from the small car model, for a test that
 // needs one of its own; its progress goes to a silent sink, not to an open

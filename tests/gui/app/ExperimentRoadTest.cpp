@@ -612,11 +612,12 @@ TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothi
 // was set up (here it lies below a regular file, which holds for every
 // user, root too): the start of a run says that the record cannot be
 // stored and where, and starts nothing, so that no record is shown as if
-// it had been kept.
+// it had been kept. The set-up writes the new experiment's file: the demo
+// is the test's own.
 TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
 {
     SimulatedRoad road;
-    ASSERT_TRUE(road.Open(SimulatedRoad::kSharedDemo, ShortRuns));
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo, ShortRuns));
     acq_test::SimFixture& sim = road.sim;
     CVARNOApp& app = road.app;
     CVARNODoc* doc = road.doc;

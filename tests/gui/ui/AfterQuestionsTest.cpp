@@ -73,6 +73,27 @@ TEST(AfterQuestions, WorkHandedOverUnderAQuestionRunsAfterItInOrder)
                                           QStringLiteral("second"), QStringLiteral("third")}));
 }
 
+// Work handed over under a question whose context went before the answer
+// never runs, and holds nothing back: once the question is answered, work
+// handed over runs at once, before the event loop looks at the waiting
+// work again.
+TEST(AfterQuestions, WorkOfAContextThatWentHoldsNothingBack)
+{
+    OpenWhileAsked sink;
+    const CScopedHook hook = InstallHook(SetUiSink, static_cast<IUiSink*>(&sink));
+    auto gone = std::make_unique<QObject>();
+    bool goneRan = false;
+    sink.whileOpen = [&] { RunWhenNothingWaits(gone.get(), [&] { goneRan = true; }); };
+    AfxMessageBox(QStringLiteral("Go on?"), MB_YESNO | MB_ICONQUESTION);
+    gone.reset();
+    ASSERT_FALSE(QuestionOrDialogWaits());
+    QObject context;
+    bool ran = false;
+    RunWhenNothingWaits(&context, [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(goneRan);
+}
+
 // A modal dialog that is shown waits for its answer too.
 TEST(AfterQuestions, AModalDialogShownIsWaitedFor)
 {
