@@ -20,50 +20,19 @@
 // no exception on its way, is noted and logged
 // (platform/UnfinishedWrites.h): the tests fail on it.
 //
-// The file written is the one the system reaches through the path: links
-// are followed as the system follows them (a chain, a linked folder and
-// ".." after it, a link that names no file yet), and a link stays a link.
-// The new file keeps the old one's mode, owner and group. A file the new
-// one cannot stand for (one with more names, hard links, or one whose
-// owner, group or mode the system does not let the user give a new file)
-// is rewritten in place once the new bytes are whole and synced beside it,
-// its old bytes kept aside until then and put back on a failure: every
-// name reads the new bytes or the old ones, and keeps its owner, group and
-// mode. The copies beside it are readable by no more users than the file:
-// they take its group where the system lets the user give it, else only
-// the user may read them.
-//
-// The temporary files are hidden and say what they are
-// (".Demo.vrn.varno-save-XXXXXX" for the new bytes; for old bytes kept
-// aside ".Demo.vrn.varno-keeping-INODE-XXXXXX" while they are copied and
-// ".Demo.vrn.varno-kept-INODE-XXXXXX" once whole and synced, with the
-// file's inode in hex and the letters of the new bytes' file), and are
-// locked while in use: those of a killed save (nobody holds them) are
-// removed by the next write of that file, and the readers of a folder pass
-// over them (IsWritersOwnFile). A name too long for the whole of it in
-// theirs is cut short there; the inode tells whose old bytes they are. A
-// system that does not lock (a network mount without a lock manager) is
-// written without the lock; there what a killed save left stays, as
-// nothing tells it from the files of a save at work.
-//
-// A rewrite in place killed in the middle of its copy into the file leaves
-// it half written under every name; its files tell how far it went: the
-// old bytes are kept ("kept") before the file is touched, and go before
-// the new bytes' file does. The next write of that file, an open of it to
-// read (Open), an open of a project file and of the data files it lists,
-// and the read of a recording look first (RecoverCutShortSave), through
-// any name of the file in the folder of the name the rewrite used: a file
-// in a state the copy leaves (the new bytes' first k, then the old bytes'
-// rest, as long as the old bytes or the new bytes' first k) gets its old
-// bytes back in place, under every name, and synced; a file that is the
-// new bytes whole keeps them; old bytes whose copy was not finished
-// ("keeping") are of a file never touched. The leftovers then go. A file
-// in any other state (changed since by its user: cut, a byte removed or
-// set to 0; or mixed by a power loss) is left as it is with its leftovers,
-// and the look names where its old bytes are; a whole save of it removes
-// them. Leftovers a writer at work holds are left alone. A look through a
-// name of the file in another folder does not find them: it reads the file
-// as the kill left it, and a save through it rewrites it.
+// The file written is the one the system reaches through the path (links
+// followed, a link stays a link; ReachedFile.h), and keeps the old one's
+// mode, owner and group; a file a new one cannot stand for (more names, an
+// owner, group or mode a new file cannot be given) is rewritten in place,
+// every name reading the new bytes or the old ones (SaveFileDevice.h). The
+// temporary files are hidden, locked while in use, removed by the next
+// write of the file when a killed save left them, and passed over by the
+// readers of a folder (WritersOwnFiles.h). A rewrite in place killed in
+// the middle is put right by the next look at the file (RecoverCutShortSave,
+// RewriteInPlace.h). Each part of the writer is a file of its own in
+// core/elements: SaveSystemCalls, ReachedFile, SaveOwnFiles,
+// RewriteInPlace, SaveFileDevice (internal to core/elements).
+#include "core/elements/WritersOwnFiles.h"
 #include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
@@ -73,7 +42,9 @@
 
 class CStdioFile;
 class QIODevice;
+namespace writer_detail {
 class SaveFileDevice;
+}
 struct StdioFileProtocol;
 
 // What writes a file's contents to the open writer (Write, WriteString, or
@@ -214,27 +185,19 @@ private:
 
     QIODevice* m_device = nullptr;
     std::unique_ptr<QIODevice> m_owned;
-    SaveFileDevice* m_saveFile = nullptr;
+    writer_detail::SaveFileDevice* m_saveFile = nullptr;
     int m_exceptionsAtOpen = 0;
     QString m_path;
     QString m_reason;
     FileStep m_failedStep = FileStep::Open;
 };
 
-// Whether a file of that name is one the one writer makes beside a file
-// while writing it (its new bytes, or old bytes kept aside): never a
-// user's file, passed over by whatever reads a folder.
-bool IsWritersOwnFile(const QString& fileName);
-// Whether the file of that path is one of the writer's own (by its name)
-// that no writer holds: a leftover of a killed save, never a user's file.
-bool IsWritersLeftover(const QString& path);
-
 // Finishes what a rewrite in place of the file path reaches left when it
-// was cut short (see above): done, with CutShortPutBack where the file's
-// old bytes were put back, CutShortChangedSince for old bytes kept of a
-// file changed since, CutShortNotPutBack for old bytes that could not be
-// put back (the file not written), each logged too; with nothing to tell
-// otherwise. Leftovers not acted on stay.
+// was cut short (RewriteInPlace.h): done, with CutShortPutBack where the
+// file's old bytes were put back, CutShortChangedSince for old bytes kept
+// of a file changed since, CutShortNotPutBack for old bytes that could not
+// be put back (the file not written), each logged too; with nothing to
+// tell otherwise. Leftovers not acted on stay.
 CoreStatus RecoverCutShortSave(const QString& path);
 
 // Writes a whole file the one way (WriteFileWith): done, or failed with

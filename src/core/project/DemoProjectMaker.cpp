@@ -11,6 +11,7 @@
 #include "core/channels/SensorProject.h"
 #include "platform/CoreStatus.h"
 #include "core/elements/StdioFile.h"
+#include "core/elements/WritersOwnFiles.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"

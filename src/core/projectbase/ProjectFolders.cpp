@@ -1,6 +1,6 @@
 #include "core/projectbase/ProjectFolders.h"
 
-#include "core/elements/StdioFile.h"
+#include "core/elements/WritersOwnFiles.h"
 #include "core/projectbase/FileStamp.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectIds.h"
