@@ -179,12 +179,7 @@ void CDlgExpPlanMap::CreateControls(bool planControls)
         addButton(tools, ExpPlanMapCmd::Units, QString());
     layout->addLayout(tools);
     layout->addWidget(m_grid, 1);
-    auto* note = new QLabel(this);
-    note->setObjectName(QStringLiteral("shortenedNote"));
-    note->setWordWrap(true);
-    note->hide();
-    layout->addWidget(note);
-    m_note = std::make_unique<CShortenedNote>(note);
+    m_note = CShortenedNote::AddTo(layout, this);
 
     auto* row = new QHBoxLayout;
     if (planControls) {

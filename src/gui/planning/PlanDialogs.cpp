@@ -163,12 +163,7 @@ CDlgHALVExpPlan::CDlgHALVExpPlan(CExtUFDaqProject* project, QWidget* parent, boo
         m_commentField = new CPlanTextField(m_comment, CommentTooLong, CommentShortened, kLongestPlanNameOrComment);
     }
     layout->addWidget(m_grid, 1);
-    auto* note = new QLabel(this);
-    note->setObjectName(QStringLiteral("shortenedNote"));
-    note->setWordWrap(true);
-    note->hide();
-    layout->addWidget(note);
-    m_note = std::make_unique<CShortenedNote>(note);
+    m_note = CShortenedNote::AddTo(layout, this);
     auto* row = new QHBoxLayout;
     const auto run = [this](UINT id) { ExecuteCommand(id); };
     if (!holding) {

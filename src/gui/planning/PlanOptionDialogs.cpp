@@ -120,12 +120,7 @@ CDlgHALVChListOptions::CDlgHALVChListOptions(CExtUFDaqProject* project, QWidget*
     layout->addLayout(tools);
     layout->addWidget(m_reverse);
     layout->addWidget(m_grid, 1);
-    auto* note = new QLabel(this);
-    note->setObjectName(QStringLiteral("shortenedNote"));
-    note->setWordWrap(true);
-    note->hide();
-    layout->addWidget(note);
-    m_note = std::make_unique<CShortenedNote>(note);
+    m_note = CShortenedNote::AddTo(layout, this);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(box, &QDialogButtonBox::accepted, this, &CDlgHALVChListOptions::accept);
     connect(box, &QDialogButtonBox::rejected, this, &CDlgHALVChListOptions::reject);

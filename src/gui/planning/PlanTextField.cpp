@@ -4,6 +4,7 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -59,6 +60,16 @@ void CPlanTextField::OnEdited(const QString& text)
 void CShortenedNote::Add(UINT id, std::initializer_list<FmtArg> args)
 {
     m_lines.push_back(FormatResString(id, args));
+}
+
+std::unique_ptr<CShortenedNote> CShortenedNote::AddTo(QBoxLayout* layout, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("shortenedNote"));
+    label->setWordWrap(true);
+    label->hide();
+    layout->addWidget(label);
+    return std::make_unique<CShortenedNote>(label);
 }
 
 void CShortenedNote::Update()

@@ -10,11 +10,14 @@
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTreeWidgetItem;
+class QWidget;
 
 namespace PlanTextIds {
 // A name or comment typed or pasted longer than the plan keeps ("%d %d":
@@ -75,6 +78,9 @@ private:
 class CShortenedNote {
 public:
     explicit CShortenedNote(QLabel* label) : m_label(label) {}
+    // A note on a label of its own at the end of the layout, hidden until
+    // something is shortened.
+    static std::unique_ptr<CShortenedNote> AddTo(QBoxLayout* layout, QWidget* parent);
     void Clear() { m_lines.clear(); }
     void Add(UINT id, std::initializer_list<FmtArg> args);
     // Shows the sentences added since Clear.
