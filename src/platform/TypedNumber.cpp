@@ -282,10 +282,21 @@ int RowOfTitle(QStringView title, int rowCount, const std::function<QString(int 
     return -1;
 }
 
-CoreStatus RowTitleNamesNoRow(int line, QStringView title, const QString& firstRow, const QString& lastRow)
+bool HeadsRowTitles(const QStringList& titleLine, const QStringList& titles)
 {
+    const QString corner = titleLine.size() == 1 ? titleLine.front().trimmed() : QString();
+    return !corner.isEmpty() && (RowTitleColumnTitles().contains(corner) || titles.contains(corner));
+}
+
+CoreStatus RowTitleNamesNoRow(const QStringList& pieces, int line, const QString& firstRow, const QString& lastRow)
+{
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        PastedPiece piece = ReadPastedPiece(pieces.at(i), line, static_cast<int>(i) + 1);
+        if (piece.kind == PastedPiece::Refused)
+            return std::move(piece.refusal);
+    }
     return CoreStatus::Failed(TypedNumberIds::PastedRowTitleNamesNoRow,
-                              {line, QuotedPiece(title.trimmed()), firstRow, lastRow});
+                              {line, QuotedPiece(QStringView(pieces.front()).trimmed()), firstRow, lastRow});
 }
 
 CoreStatus ReadPastedCells(const QString& text, const PasteTitles& pasteTitles, const PasteArea& area,
@@ -313,14 +324,10 @@ CoreStatus ReadPastedCells(const QString& text, const PasteTitles& pasteTitles, 
             return named;
     }
     int skip = HasIndexField(lines, titles, ownStarts) ? 1 : 0;
-    if (skip == 0 && titles > 0) {
-        // A one-column block under the title of a column of row titles
-        // ("RPM") holds row titles, not levels.
-        const QStringList& head = lines[static_cast<std::size_t>(titles - 1)];
-        const QString corner = head.size() == 1 ? head.front().trimmed() : QString();
-        if (!corner.isEmpty() && (RowTitleColumnTitles().contains(corner) || pasteTitles.indexTitles.contains(corner)))
-            skip = 1;
-    }
+    // A one-column block under the title of a column of row titles ("RPM")
+    // holds row titles, not levels.
+    if (skip == 0 && titles > 0 && HeadsRowTitles(lines[static_cast<std::size_t>(titles - 1)], pasteTitles.indexTitles))
+        skip = 1;
     // A block of row titles without a level after them pastes nothing,
     // wherever it is pasted.
     if (skip == 1 && std::none_of(lines.begin() + titles, lines.end(),
@@ -352,16 +359,8 @@ CoreStatus ReadPastedCells(const QString& text, const PasteTitles& pasteTitles, 
         // block was pasted.
         if (titledRows && !IsBlankPiece(fields.front())) {
             row = RowOfTitle(fields.front(), area.rowEnd, pasteTitles.rowTitle, previous + 1);
-            if (row < 0) {
-                // A piece of the line that is no number is the first fault.
-                for (int i = 1; i < fields.size(); ++i) {
-                    PastedPiece piece = ReadPastedPiece(fields.at(i), line, i + 1);
-                    if (piece.kind == PastedPiece::Refused)
-                        return std::move(piece.refusal);
-                }
-                return RowTitleNamesNoRow(line, fields.front(), pasteTitles.rowTitle(0),
-                                          pasteTitles.rowTitle(area.rowEnd - 1));
-            }
+            if (row < 0)
+                return RowTitleNamesNoRow(fields, line, pasteTitles.rowTitle(0), pasteTitles.rowTitle(area.rowEnd - 1));
         }
         previous = row;
         if (row >= area.rowEnd) {

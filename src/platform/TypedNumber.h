@@ -270,10 +270,15 @@ inline const QStringList& RowTitleColumnTitles()
 // names none of rows 1000 and 1500). Of rows with the same title, the
 // first from row from on, else the first.
 int RowOfTitle(QStringView title, int rowCount, const std::function<QString(int row)>& rowTitle, int from = 0);
-// The refusal of a pasted line whose row title names no row of the table,
-// by its line (from 1) and its title, with the titles of the table's first
-// and last rows.
-CoreStatus RowTitleNamesNoRow(int line, QStringView title, const QString& firstRow, const QString& lastRow);
+// Whether a block's last title line is one title of a column of row
+// titles (RowTitleColumnTitles, or one of titles): the one column under it
+// holds row titles, no level.
+bool HeadsRowTitles(const QStringList& titleLine, const QStringList& titles);
+// The refusal of a pasted line (its pieces, its row title first) whose row
+// title names no row of the table, by its line (from 1): a piece after the
+// title that is no number first, else the title, with the titles of the
+// table's first and last rows.
+CoreStatus RowTitleNamesNoRow(const QStringList& pieces, int line, const QString& firstRow, const QString& lastRow);
 
 // The one paste of a text into a table of values: the text cut by
 // SplitPastedText, its leading empty lines passed over (a refusal still

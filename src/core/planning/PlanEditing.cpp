@@ -93,15 +93,21 @@ CoreStatus CheckLayoutTitle(int row, const QString& title)
     return CoreStatus::Failed(PlanningIds::LayoutTitleTooLong, {row, longest, longest});
 }
 
+QString ListedFirst(const QStringList& entries)
+{
+    constexpr qsizetype kEntriesListed = 10;
+    QStringList listed = entries.mid(0, kEntriesListed);
+    if (entries.size() > kEntriesListed)
+        listed << QStringLiteral("...");
+    return listed.join(QStringLiteral(", "));
+}
+
 QString QuotedNames(const QStringList& names)
 {
-    constexpr qsizetype kNamesListed = 10;
     QStringList quoted;
-    for (qsizetype i = 0; i < names.size() && i < kNamesListed; ++i)
-        quoted << QLatin1Char('"') + typed_number::QuotedPiece(names[i]) + QLatin1Char('"');
-    if (names.size() > kNamesListed)
-        quoted << QStringLiteral("...");
-    return quoted.join(QStringLiteral(", "));
+    for (const QString& name : names)
+        quoted << QLatin1Char('"') + typed_number::QuotedPiece(name) + QLatin1Char('"');
+    return ListedFirst(quoted);
 }
 
 qsizetype LongestPlanText(int columnId)

@@ -50,8 +50,10 @@ inline constexpr qsizetype kLongestLayoutTitle = 255;
 // when the layout is taken.
 CoreStatus CheckLayoutTitle(int row, const QString& title);
 
-// Names as a message lists them: each quoted (QuotedPiece), separated by
-// ", ", the first ten and then "...".
+// Entries as a message lists them: separated by ", ", the first ten and
+// then "...".
+QString ListedFirst(const QStringList& entries);
+// Names as a message lists them (ListedFirst), each quoted (QuotedPiece).
 QString QuotedNames(const QStringList& names);
 
 // The longest texts a plan row keeps of a paste: a sensor ID as the sensor

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QStringView>
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -249,14 +248,8 @@ CoreStatus CSensorAssignment::PasteText(const QString& text, bool* changed)
                                              {static_cast<int>(names.size()), QuotedNames(names)});
     if (firstUnread > 0)
         told = std::move(told).Then(CoreStatus::Done(PlanningIds::PastedPointsStoppedAtEmpty, {firstUnread}));
-    if (!passedOver.isEmpty()) {
-        // The first ten, as QuotedNames lists names.
-        const qsizetype listed = std::min<qsizetype>(passedOver.size(), 10);
-        QString list = passedOver.mid(0, listed).join(QStringLiteral(", "));
-        if (passedOver.size() > listed)
-            list += QStringLiteral(", ...");
-        told = std::move(told).Then(CoreStatus::Done(PlanningIds::PastedPointsPassedOver, {list}));
-    }
+    if (!passedOver.isEmpty())
+        told = std::move(told).Then(CoreStatus::Done(PlanningIds::PastedPointsPassedOver, {ListedFirst(passedOver)}));
     return told;
 }
 

@@ -361,14 +361,10 @@ CoreStatus PasteTextIntoTable(const CSwAxisIndex& index, const QString& text)
     if (headers == static_cast<int>(rows.size()))
         return typed_number::RefusalOfTitleLine(rows.front(), lineOfRow.front());
     int skip = typed_number::HasIndexField(rows, headers, ownStarts) ? 1 : 0;
-    if (skip == 0 && headers > 0) {
-        // A one-column block under the title of a column of row titles
-        // ("RPM", the corner) holds row titles, not levels.
-        const QStringList& head = rows[static_cast<std::size_t>(headers - 1)];
-        const QString corner = head.size() == 1 ? head.front().trimmed() : QString();
-        if (!corner.isEmpty() && (typed_number::RowTitleColumnTitles().contains(corner) || ownStarts.contains(corner)))
-            skip = 1;
-    }
+    // A one-column block under the title of a column of row titles ("RPM",
+    // the corner) holds row titles, not levels.
+    if (skip == 0 && headers > 0 && typed_number::HeadsRowTitles(rows[static_cast<std::size_t>(headers - 1)], ownStarts))
+        skip = 1;
     rows.erase(rows.begin(), rows.begin() + headers);
     lineOfRow.erase(lineOfRow.begin(), lineOfRow.begin() + headers);
     if (skip == 0)
@@ -386,20 +382,13 @@ CoreStatus PasteTextIntoTable(const CSwAxisIndex& index, const QString& text)
     int previous = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QStringList& pieces = rows[i];
-        const QString title = pieces.takeFirst();
         int at = previous + 1;
-        if (rowCount > 0 && !typed_number::IsBlankPiece(title)) {
-            at = typed_number::RowOfTitle(title, rowCount, rowTitle, previous + 1);
-            if (at < 0) {
-                // A piece of the row that is no number is the first fault.
-                for (int j = 0; j < pieces.size(); ++j) {
-                    typed_number::PastedPiece piece = typed_number::ReadPastedPiece(pieces[j], lineOfRow[i], j + 2);
-                    if (piece.kind == typed_number::PastedPiece::Refused)
-                        return piece.refusal;
-                }
-                return typed_number::RowTitleNamesNoRow(lineOfRow[i], title, rowTitle(0), rowTitle(rowCount - 1));
-            }
+        if (rowCount > 0 && !typed_number::IsBlankPiece(pieces.front())) {
+            at = typed_number::RowOfTitle(pieces.front(), rowCount, rowTitle, previous + 1);
+            if (at < 0)
+                return typed_number::RowTitleNamesNoRow(pieces, lineOfRow[i], rowTitle(0), rowTitle(rowCount - 1));
         }
+        pieces.removeFirst();
         previous = at;
         if (at >= static_cast<int>(placed.size())) {
             placed.resize(static_cast<std::size_t>(at) + 1);
